@@ -1,0 +1,35 @@
+# The host build: the product over the simulated desktop, with its tests.
+file(GLOB VELMORA_SIM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/host/*.cpp)
+add_library(velmora_sim STATIC ${VELMORA_SIM_SOURCES})
+target_include_directories(velmora_sim PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(velmora_sim PUBLIC Threads::Threads)
+target_link_libraries(velmora PUBLIC velmora_sim)
+
+enable_testing()
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+file(GLOB VELMORA_SUPPORT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
+add_library(velmora_test_support STATIC ${VELMORA_SUPPORT_SOURCES})
+target_link_libraries(velmora_test_support PUBLIC velmora GTest::gtest)
+target_include_directories(velmora_test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests)
+
+# One test program per subsystem folder under tests/.
+foreach(area platform app windows order hook engine)
+  file(GLOB area_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${area}/*.cpp)
+  if(area_sources)
+    add_executable(${area}_tests ${area_sources})
+    target_link_libraries(${area}_tests PRIVATE velmora_test_support GTest::gtest_main)
+    gtest_discover_tests(${area}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "VELMORA_STRESS_ROUNDS=$ENV{VELMORA_STRESS_ROUNDS}")
+  endif()
+endforeach()
+
+if(VELMORA_BUILD_BENCHMARKS)
+  find_package(benchmark QUIET)
+  file(GLOB bench_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/host/*.cpp)
+  if(benchmark_FOUND AND bench_sources)
+    add_executable(velmora_host_bench ${bench_sources})
+    target_link_libraries(velmora_host_bench PRIVATE velmora_test_support benchmark::benchmark)
+  endif()
+endif()

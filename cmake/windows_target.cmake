@@ -1,0 +1,26 @@
+# The product: VelmoraDemo.exe with its resources.
+target_sources(velmora PRIVATE ${CMAKE_SOURCE_DIR}/src/platform/clock_windows.cpp)
+target_compile_definitions(velmora PUBLIC UNICODE _UNICODE _WIN32_WINNT=0x0A00 NTDDI_VERSION=0x0A000000 WIN32_LEAN_AND_MEAN NOMINMAX)
+
+add_executable(VelmoraDemo WIN32
+  ${CMAKE_SOURCE_DIR}/src/app/entry_windows.cpp
+  ${CMAKE_SOURCE_DIR}/res/velmora.rc)
+target_link_libraries(VelmoraDemo PRIVATE velmora user32 gdi32 shell32 ole32 uuid)
+if(MINGW)
+  target_link_options(VelmoraDemo PRIVATE -municode -mwindows -static -static-libgcc -static-libstdc++)
+endif()
+
+# Programs of the end-to-end tests: the driver that acts as the user, and the
+# fixture that opens windows of chosen kinds (installed as mspaint.exe too).
+add_executable(velmora_driver ${CMAKE_SOURCE_DIR}/tests/e2e/driver/driver.cpp)
+add_executable(velmora_fixture WIN32 ${CMAKE_SOURCE_DIR}/tests/e2e/fixture/fixture.cpp)
+foreach(tool velmora_driver velmora_fixture)
+  target_compile_definitions(${tool} PRIVATE UNICODE _UNICODE _WIN32_WINNT=0x0A00 NTDDI_VERSION=0x0A000000)
+  target_link_libraries(${tool} PRIVATE user32 gdi32 shell32 ole32 uuid)
+  if(MINGW)
+    target_link_options(${tool} PRIVATE -municode -static -static-libgcc -static-libstdc++)
+  endif()
+endforeach()
+if(MINGW)
+  target_link_options(velmora_fixture PRIVATE -mwindows)
+endif()

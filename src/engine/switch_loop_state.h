@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/win32.h"
+#include "windows/window_entry.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct TransitionRecord {
+    WindowEntry from;
+    WindowEntry to;  // a null handle: no successor
+};
+
+// All state of the switch loop; the main thread alone touches it.
+struct SwitchLoopState {
+    std::vector<std::string> switchOrderRules;
+    IVirtualDesktopManager* desktopManager = nullptr;
+    HWND desktopWindow = nullptr;
+    HWND shellWindow = nullptr;
+    HWND lastSeenForeground = nullptr;
+    HWND lastActivated = nullptr;
+    HWND fallbackWindow = nullptr;
+    std::string currentTitle;
+    std::string lastRefreshedTitle;
+    std::vector<HWND> handleList;
+    std::vector<WindowEntry> windowList;
+    std::vector<WindowEntry> candidateList;
+    std::vector<WindowEntry> snapshot;
+    HWND snapshotOwner = nullptr;
+    std::string snapshotOwnerTitle;
+    std::vector<TransitionRecord> transitions;
+    TransitionRecord currentTransition;
+    std::vector<HWND> visited;
+    bool chainActive = false;
+    bool snapshotDue = false;
+    bool allMinimised = false;
+    bool noticePending = true;
+    bool idlePromptShown = false;
+    int64_t lastSwitchTime = 0;
+};

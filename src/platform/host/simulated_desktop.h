@@ -1,0 +1,242 @@
+// Test-only control of the simulated desktop behind the host stand-in.
+// Tests build a desktop (processes, windows, desktops), set how the system
+// refuses or fails, act as the user (keys, clicks, answers to boxes) and read
+// what the product did that a person would notice.
+#pragma once
+
+#include "platform/host/win32_stand_in.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+// ---- The whole desktop ------------------------------------------------------
+
+// A fresh desktop: no processes, no windows but the desktop window (class
+// "#32769"), no shell window, no foreground window, the virtual-desktop manager
+// available with desktop 0 current, every foreground request granted, the icon
+// resource present, the clock at 1 s. Threads of ours blocked in GetMessageW
+// are sent WM_QUIT and waited for, so no hook survives into the next test.
+void reset();
+
+// ---- Clock --------------------------------------------------------------------
+
+int64_t now();             // virtual nanoseconds; Sleep(ms) adds ms * 1,000,000
+void advance(int64_t ns);  // time passing without a Sleep of ours
+
+// ---- Processes ----------------------------------------------------------------
+
+struct ProcessSpec {
+    std::wstring imagePath;        // full Win32 path, UTF-16 code units
+    std::wstring exeFile;          // snapshot name; empty: the file name of imagePath
+    bool openable = true;          // OpenProcess with 0x0410 succeeds
+    bool pathReadable = true;      // QueryFullProcessImageNameW succeeds (paths of 260+ units fail anyway)
+};
+DWORD addProcess(const ProcessSpec& spec);
+DWORD addProcess(const std::wstring& imagePath);
+void setProcessOpenable(DWORD processId, bool openable);
+void setProcessPathReadable(DWORD processId, bool readable);
+void endProcess(DWORD processId);  // destroys its windows too
+void failProcessSnapshot(bool fail);
+int openProcessHandles();          // process and snapshot handles not yet closed
+
+// ---- Windows ------------------------------------------------------------------
+
+struct WindowSpec {
+    std::wstring title;
+    std::wstring className = L"SimWindow";
+    DWORD style = WS_VISIBLE | WS_OVERLAPPEDWINDOW;
+    DWORD exStyle = 0;
+    HWND owner = nullptr;
+    HWND parent = nullptr;          // a child window: GetAncestor(GA_ROOT) is not itself
+    bool minimised = false;
+    DWORD processId = 0;            // 0: a process of its own with the image path below
+    int desktop = 0;                // virtual desktop
+};
+// Opens a window of another program on top of the z-order. Its thread is a
+// simulated one (no real thread), unique to the process.
+HWND addWindow(const WindowSpec& spec);
+// Convenience: a plain switchable window of a new process with that image.
+HWND addAppWindow(const std::wstring& title, const std::wstring& imagePath);
+void destroyWindow(HWND window);
+void setTitle(HWND window, const std::wstring& title);
+void setStyle(HWND window, DWORD style);
+void setExStyle(HWND window, DWORD exStyle);
+void setOwner(HWND window, HWND owner);
+void setMinimised(HWND window, bool minimised);
+void setShellWindow(HWND window);
+std::vector<HWND> zOrder();  // top-level windows, top first (message-only windows excluded)
+// The user brings a window forward by mouse: it becomes foreground and tops the z-order.
+void clickWindow(HWND window);
+// The foreground changes with no window in front (locked workstation).
+void clearForeground();
+
+// Faults of single windows.
+void failTitleReads(HWND window, bool fail);   // GetWindowTextW/A give 0 and an empty text
+void failClassReads(HWND window, bool fail);   // GetClassNameW/A give 0
+// The window is destroyed after it has answered this many more queries of any
+// kind (0: at the next query, before answering it).
+void vanishAfterQueries(HWND window, int queries);
+int queriesMade(HWND window);                   // every stand-in call that named it
+
+// ---- Foreground requests --------------------------------------------------------
+
+enum class ForegroundPolicy {
+    Grant,              // every SetForegroundWindow succeeds
+    Refuse,             // every request is refused
+    GrantAfterKeyTap,   // granted only after a synthetic key event since the last request
+    GrantWhileAttached  // granted only while the caller's input is attached to the foreground thread
+};
+void setForegroundPolicy(ForegroundPolicy policy);
+struct ForegroundRequest {
+    HWND window;
+    bool granted;
+};
+const std::vector<ForegroundRequest>& foregroundRequests();
+struct AttachCall {
+    DWORD from;
+    DWORD to;
+    BOOL attach;
+};
+const std::vector<AttachCall>& attachCalls();
+bool inputAttached();                       // any attachment still in force
+const std::vector<HWND>& flashedWindows();  // FlashWindow calls, in order
+struct ShowCall {
+    HWND window;
+    int command;
+};
+const std::vector<ShowCall>& showCalls();
+
+// ---- Virtual desktops -----------------------------------------------------------
+
+void setDesktopManagerAvailable(bool available);  // CoCreateInstance fails with REGDB_E_CLASSNOTREG when not
+void setCurrentDesktop(int desktop);
+void moveToDesktop(HWND window, int desktop);
+void failDesktopQuery(HWND window, bool fail);    // IsWindowOnCurrentVirtualDesktop gives E_FAIL
+int desktopQueries();                             // calls made to the manager
+bool comInitialised();
+
+// ---- Keyboard ----------------------------------------------------------------------
+
+// A key event from the user's keyboard. It runs through the installed
+// low-level hooks, newest first, on the calling thread (the real system calls
+// them on the hook's thread; the chain and its answers are the same). Returns
+// true when a hook swallowed it. An event that gets through updates the key
+// state and reaches the foreground window.
+bool pressKey(DWORD virtualKey, bool down, bool systemKey = false);
+void tapKey(DWORD virtualKey);  // down then up
+bool keyIsDown(DWORD virtualKey);
+int installedHooks();
+struct KeyDelivery {
+    HWND window;     // the foreground window that received it
+    DWORD virtualKey;
+    bool down;
+};
+const std::vector<KeyDelivery>& deliveredKeys();
+struct SyntheticKey {
+    BYTE virtualKey;
+    DWORD flags;
+};
+const std::vector<SyntheticKey>& syntheticKeys();  // keybd_event calls of the product
+
+// ---- Message boxes, dialogs, menus -----------------------------------------------
+
+struct MessageBoxRecord {
+    HWND owner;
+    std::wstring text;
+    std::wstring caption;
+    UINT flags;
+};
+// The responder answers each box; without one every box is answered IDOK
+// (IDNO for a Yes/No box).
+void answerMessageBoxes(std::function<int(const MessageBoxRecord&)> responder);
+const std::vector<MessageBoxRecord>& messageBoxes();
+
+struct DialogRecord {
+    HINSTANCE instance;
+    int templateId;
+    HWND owner;
+    LPARAM parameter;
+    HWND dialog;  // the dialog window while it was up
+};
+// The responder acts as the user while the modal dialog is up: it may send
+// commands, pump the thread's queue (as the modal loop would) and so on. A
+// dialog still open when it returns is ended with -1.
+void answerDialogs(std::function<void(HWND dialog)> responder);
+INT_PTR sendDialogCommand(HWND dialog, WORD commandId);  // the user clicks a control
+const std::vector<DialogRecord>& dialogs();
+bool dialogEnded(HWND dialog);
+
+struct MenuItem {
+    UINT flags;
+    UINT_PTR id;
+    std::wstring text;
+};
+struct MenuRecord {
+    std::vector<MenuItem> items;
+    UINT trackFlags;
+    int x;
+    int y;
+    HWND owner;
+    bool destroyed;  // DestroyMenu has been called for it since
+};
+// The user picks an item id (0: clicks elsewhere). The pick reaches the owner
+// as a posted WM_COMMAND, as the real menu does.
+void answerMenus(std::function<UINT_PTR(const MenuRecord&)> responder);
+const std::vector<MenuRecord>& menus();
+void setCursorPos(int x, int y);
+
+// Dispatches every message waiting in the calling thread's queue (what a
+// modal loop does while a box, menu or dialog is up). Returns how many.
+int pumpThreadMessages();
+int queuedMessages();  // messages waiting in the calling thread's queue
+
+// ---- Shell ---------------------------------------------------------------------------
+
+struct ShellExecuteRecord {
+    HWND owner;
+    std::wstring verb;  // empty for no verb
+    std::wstring file;
+    std::wstring parameters;
+    std::wstring directory;
+    int showCommand;
+};
+const std::vector<ShellExecuteRecord>& shellExecutions();
+// A program the shell can start: opening `file` starts a process with that
+// image path and snapshot name and opens a window with the title and class,
+// which comes to the front.
+void registerProgram(const std::wstring& file, const std::wstring& imagePath,
+                     const std::wstring& exeFile, const std::wstring& windowTitle,
+                     const std::wstring& windowClass);
+
+struct TrayIcon {
+    HWND window;
+    UINT id;
+    UINT flags;
+    UINT callbackMessage;
+    HICON icon;
+    std::wstring tip;
+    DWORD cbSize;
+};
+const std::vector<TrayIcon>& trayIcons();  // icons currently in the notification area
+
+void setIconResourcePresent(bool present);  // LoadIconW of group 103
+
+// ---- Kernel objects -------------------------------------------------------------------
+
+// Another process of this session holds a mutex of that name.
+void addForeignMutex(const std::wstring& name);
+// The next CreateMutexW fails with that error code.
+void failNextMutexCreation(DWORD error);
+bool mutexHeld(const std::wstring& name);
+
+// ---- Our own windows --------------------------------------------------------------------
+
+// The window of that class made by the product (nullptr when none).
+HWND findOwnWindow(const std::wstring& className);
+bool isMessageOnly(HWND window);
+
+}  // namespace sim
