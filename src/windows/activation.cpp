@@ -1,0 +1,46 @@
+#include "windows/activation.h"
+
+namespace {
+
+// A synthetic key tap counts as input of ours, which the system may take as
+// leave to change the foreground window.
+void tapKey(BYTE virtualKey) {
+    keybd_event(virtualKey, 0, 0, 0);
+    keybd_event(virtualKey, 0, KEYEVENTF_KEYUP, 0);
+}
+
+bool requestForeground(HWND window) {
+    return SetForegroundWindow(window) != 0;
+}
+
+// The last attempt: one request while our input is joined to that of the
+// foreground window's thread. The input is detached at once, whatever the
+// request gave, so the main thread is never left attached.
+bool requestWhileAttached(HWND window) {
+    HWND foreground = GetForegroundWindow();
+    if (foreground == nullptr) return false;
+    const DWORD ownThread = GetCurrentThreadId();
+    const DWORD foregroundThread = GetWindowThreadProcessId(foreground, nullptr);
+    if (ownThread == foregroundThread) return false;
+    AttachThreadInput(ownThread, foregroundThread, TRUE);
+    const bool granted = requestForeground(window);
+    AttachThreadInput(ownThread, foregroundThread, FALSE);
+    return granted;
+}
+
+}  // namespace
+
+// Each measure is tried only when the request before it was refused; when all
+// are refused the window flashes instead.
+int activateWindow(HWND window) {
+    if (!IsWindow(window)) return 0;
+    if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
+    if (requestForeground(window)) return 1;
+    tapKey(VK_CONTROL);
+    if (requestForeground(window)) return 1;
+    tapKey(VK_SHIFT);
+    if (requestForeground(window)) return 1;
+    if (requestWhileAttached(window)) return 1;
+    FlashWindow(window, TRUE);
+    return 0;
+}

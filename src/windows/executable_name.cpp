@@ -1,0 +1,51 @@
+#include "windows/executable_name.h"
+
+#include <iostream>
+
+#include "app/log.h"
+
+namespace {
+
+constexpr DWORD kPathCapacity = MAX_PATH;
+
+// Closes the process handle on every way out of executableName.
+struct ProcessHandleCloser {
+    HANDLE process;
+    ~ProcessHandleCloser() { CloseHandle(process); }
+};
+
+}  // namespace
+
+// No cache: the name is worked out afresh at every call.
+std::string executableName(HWND window) {
+    DWORD processId = 0;
+    if (GetWindowThreadProcessId(window, &processId) == 0) return std::string();
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId);
+    if (process == nullptr) return std::string();
+    const ProcessHandleCloser closer{process};
+
+    wchar_t path[kPathCapacity];
+    DWORD size = kPathCapacity;
+    if (!QueryFullProcessImageNameW(process, 0, path, &size)) {
+        writeDiagnosticLine(std::cerr, "Error getting executable path.");
+        return std::string();
+    }
+    path[size < kPathCapacity ? size : kPathCapacity - 1] = L'\0';
+    return baseNameOfPath(narrowToLowBytes(path));
+}
+
+// No code-page conversion: the rules name executables by these bytes.
+std::string narrowToLowBytes(const wchar_t* text) {
+    std::string narrow;
+    for (; *text != L'\0'; ++text) {
+        narrow.push_back(static_cast<char>(static_cast<unsigned char>(*text & 0xFF)));
+    }
+    return narrow;
+}
+
+std::string baseNameOfPath(const std::string& narrowPath) {
+    const std::string::size_type separator = narrowPath.find_last_of("/\\");
+    const std::string fileName =
+        separator == std::string::npos ? narrowPath : narrowPath.substr(separator + 1);
+    return fileName.substr(0, fileName.find('.'));
+}

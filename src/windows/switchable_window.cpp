@@ -1,0 +1,70 @@
+#include "windows/switchable_window.h"
+
+namespace {
+
+// Class names and titles are read into fixed arrays: the test runs for every
+// top-level window at every refresh and must not touch the heap.
+constexpr int kTextCapacity = 256;
+
+// Exact equality of two NUL-terminated texts, unit by unit; stops at the
+// first unit that differs.
+bool sameText(const wchar_t* a, const wchar_t* b) {
+    while (*a != L'\0' && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
+bool isExcludedClass(const wchar_t* className) {
+    return sameText(className, L"Windows.UI.Core.CoreWindow") ||
+           sameText(className, L"MSCTFIME UI") || sameText(className, L"TextInputWindowClass");
+}
+
+// A read that fails leaves an empty text; a longer text is cut by the system
+// at the capacity it is given.
+void readClassName(HWND window, wchar_t (&className)[kTextCapacity]) {
+    if (GetClassNameW(window, className, kTextCapacity) <= 0) className[0] = L'\0';
+}
+
+void readTitle(HWND window, wchar_t (&title)[kTextCapacity]) {
+    for (wchar_t& unit : title) unit = L'\0';
+    if (GetWindowTextW(window, title, kTextCapacity) <= 0) title[0] = L'\0';
+}
+
+// Frame windows host store applications: only their own helper titles and an
+// empty title exclude them; the shell and root-owner tests do not apply.
+int isSwitchableFrameWindow(HWND window) {
+    wchar_t title[kTextCapacity];
+    readTitle(window, title);
+    if (sameText(title, L"Windows Shell Experience Host")) return 0;
+    if (sameText(title, L"Microsoft Text Input Application")) return 0;
+    return title[0] != L'\0' ? 1 : 0;
+}
+
+int isSwitchableOtherWindow(HWND window) {
+    wchar_t title[kTextCapacity];
+    readTitle(window, title);
+    if (sameText(title, L"Microsoft Text Input Application")) return 0;
+    if (sameText(title, L"Program Manager")) return 0;
+    if (GetShellWindow() == window) return 0;
+    return GetAncestor(window, GA_ROOTOWNER) == window ? 1 : 0;
+}
+
+}  // namespace
+
+// The cheap queries come first, so that most windows (hidden ones above all)
+// are rejected before any text is read; the first rejection ends the test.
+int isSwitchableWindow(HWND window) {
+    if (!IsWindowVisible(window)) return 0;
+    if (GetWindowTextLengthW(window) == 0) return 0;
+    if ((GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) != 0) return 0;
+    if (GetAncestor(window, GA_ROOT) != window) return 0;
+    if (GetWindow(window, GW_OWNER) != nullptr) return 0;
+
+    wchar_t className[kTextCapacity];
+    readClassName(window, className);
+    if (isExcludedClass(className)) return 0;
+    if (sameText(className, L"ApplicationFrameWindow")) return isSwitchableFrameWindow(window);
+    return isSwitchableOtherWindow(window);
+}

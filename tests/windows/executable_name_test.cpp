@@ -1,0 +1,146 @@
+#include "windows/executable_name.h"
+
+#include <ostream>
+#include <string>
+
+#include "support/desktop_test.h"
+
+namespace {
+
+struct PathCase {
+    const char* name;
+    std::wstring imagePath;
+    std::string executable;
+};
+
+const PathCase kPathCases[] = {
+    {"System32Notepad", L"C:\\Windows\\System32\\notepad.exe", "notepad"},
+    {"WindowsExplorer", L"C:\\Windows\\explorer.exe", "explorer"},
+    {"ForwardSlashes", L"C:/tools/app.exe", "app"},
+    {"MixedSeparators_BackslashLast", L"C:/tools/bin\\app.exe", "app"},
+    {"MixedSeparators_SlashLast", L"C:\\tools\\bin/app.exe", "app"},
+    {"CutAtTheFirstDot", L"C:\\Apps\\my.tool.exe", "my"},
+    {"DotsInTheFolderDoNotCount", L"C:\\My.Apps\\v1.2\\tool.exe", "tool"},
+    {"LeadingDot_GivesEmptyName", L"C:\\Apps\\.hidden.exe", ""},
+    {"NoDot", L"C:\\Apps\\tool", "tool"},
+    {"NoFolder", L"tool.exe", "tool"},
+    {"LetterCaseKept", L"C:\\Apps\\NOTEPAD.EXE", "NOTEPAD"},
+    {"LatinSmallEWithAcute_KeepsItsLowByte", L"C:\\Apps\\caf\u00E9.exe", "caf\xE9"},
+    {"CyrillicZhe_KeepsItsLowByte", L"C:\\Apps\\\u0416ournal.exe", "\x16ournal"},
+    {"IWithOgonek_NarrowsToADot", L"C:\\Apps\\tool\u012Ename.exe", "tool"},
+    {"SCircumflex_NarrowsToABackslash", L"C:\\Apps\\ab\u015Ccd.exe", "cd"},
+    {"SurrogatePair_GivesTwoBytes", L"C:\\Apps\\\xD83D\xDCDDnotes.exe", "\x3D\xDDnotes"},
+    {"LongestPathThatFits", L"C:\\" + std::wstring(248, L'd') + L"\\app.exe", "app"},
+};
+
+// Failures name the case rather than dump its bytes.
+void PrintTo(const PathCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ExecutableNameOfPath : public DesktopTest, public ::testing::WithParamInterface<PathCase> {};
+
+TEST_P(ExecutableNameOfPath, IsTheFileNameBeforeItsFirstDot) {
+    ASSERT_LT(GetParam().imagePath.size(), 260u);
+    HWND window = sim::addAppWindow(L"Window", GetParam().imagePath);
+    CapturedOutput output;
+
+    EXPECT_EQ(executableName(window), GetParam().executable);
+    EXPECT_EQ(sim::openProcessHandles(), 0);
+    EXPECT_EQ(output.err(), "");
+    EXPECT_EQ(output.out(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, ExecutableNameOfPath, ::testing::ValuesIn(kPathCases),
+                         [](const ::testing::TestParamInfo<PathCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+using ExecutableNameTest = DesktopTest;
+
+// Every way the name cannot be had gives the empty text; only a path that
+// cannot be read is reported, and no process handle is left open.
+TEST_F(ExecutableNameTest, NameThatCannotBeHad_IsEmpty_AndOnlyAnUnreadablePathIsReported) {
+    enum class Fault {
+        WindowGone,
+        ProcessNotOpenable,
+        PathUnreadable,
+        PathOf260Units,
+        ProcessEnded
+    };
+    struct Case {
+        const char* what;
+        Fault fault;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"window gone", Fault::WindowGone, ""},
+        {"process not openable", Fault::ProcessNotOpenable, ""},
+        {"process ended", Fault::ProcessEnded, ""},
+        {"path unreadable", Fault::PathUnreadable, "Error getting executable path.\n"},
+        {"path of 260 units", Fault::PathOf260Units, "Error getting executable path.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim::reset();
+        std::wstring imagePath = L"C:\\Windows\\System32\\notepad.exe";
+        if (c.fault == Fault::PathOf260Units) {
+            imagePath = L"C:\\" + std::wstring(249, L'd') + L"\\app.exe";
+            ASSERT_EQ(imagePath.size(), 260u);
+        }
+        const DWORD process = sim::addProcess(imagePath);
+        sim::WindowSpec spec{L"Untitled - Notepad"};
+        spec.processId = process;
+        HWND window = sim::addWindow(spec);
+        if (c.fault == Fault::WindowGone) sim::destroyWindow(window);
+        if (c.fault == Fault::ProcessNotOpenable) sim::setProcessOpenable(process, false);
+        if (c.fault == Fault::PathUnreadable) sim::setProcessPathReadable(process, false);
+        if (c.fault == Fault::ProcessEnded) sim::endProcess(process);
+
+        CapturedOutput output;
+        EXPECT_EQ(executableName(window), "");
+        EXPECT_EQ(output.err(), c.err);
+        EXPECT_EQ(output.out(), "");
+        EXPECT_EQ(sim::openProcessHandles(), 0);
+    }
+}
+
+TEST_F(ExecutableNameTest, PathOfMoreThan260Units_IsReported_AndGivesTheEmptyName) {
+    HWND window = sim::addAppWindow(L"Deep", L"C:\\" + std::wstring(400, L'd') + L"\\deep.exe");
+    CapturedOutput output;
+
+    EXPECT_EQ(executableName(window), "");
+    EXPECT_EQ(output.err(), "Error getting executable path.\n");
+    EXPECT_EQ(sim::openProcessHandles(), 0);
+}
+
+TEST_F(ExecutableNameTest, WindowsOfOneProcess_ShareItsName_AndRepeatedCallsLeaveNoHandleOpen) {
+    const DWORD process = sim::addProcess(L"C:\\Windows\\explorer.exe");
+    sim::WindowSpec spec{L"Documents"};
+    spec.processId = process;
+    HWND first = sim::addWindow(spec);
+    spec.title = L"Pictures";
+    HWND second = sim::addWindow(spec);
+
+    for (int call = 0; call < 3; ++call) {
+        EXPECT_EQ(executableName(first), "explorer");
+        EXPECT_EQ(executableName(second), "explorer");
+    }
+    EXPECT_EQ(sim::openProcessHandles(), 0);
+}
+
+TEST_F(ExecutableNameTest, NameIsWorkedOutAfresh_WhenThePathBecomesUnreadable) {
+    const DWORD process = sim::addProcess(L"C:\\Windows\\System32\\notepad.exe");
+    sim::WindowSpec spec{L"Untitled - Notepad"};
+    spec.processId = process;
+    HWND window = sim::addWindow(spec);
+    ASSERT_EQ(executableName(window), "notepad");
+
+    sim::setProcessPathReadable(process, false);
+    CapturedOutput output;
+
+    EXPECT_EQ(executableName(window), "");
+    EXPECT_EQ(output.err(), "Error getting executable path.\n");
+}
+
+}  // namespace

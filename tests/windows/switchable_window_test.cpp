@@ -1,0 +1,177 @@
+#include "windows/switchable_window.h"
+
+#include <ostream>
+#include <string>
+
+#include "support/desktop_test.h"
+
+namespace {
+
+// What else is true of the window besides its title, class and styles.
+enum class Twist { None, Owned, Child, ShellWindow, TitleReadFails, ClassReadFails };
+
+struct FilterCase {
+    const char* name;
+    std::wstring title;
+    std::wstring className;
+    DWORD exStyle;
+    Twist twist;
+    int switchable;
+};
+
+const std::wstring kPlain = L"SimWindow";
+const std::wstring kFrame = L"ApplicationFrameWindow";
+
+std::wstring repeated(wchar_t unit, size_t count) {
+    return std::wstring(count, unit);
+}
+
+const FilterCase kFilterCases[] = {
+    {"PlainAppWindow_IsSwitchable", L"Untitled - Notepad", kPlain, 0, Twist::None, 1},
+    {"EmptyTitle_IsRejected", L"", kPlain, 0, Twist::None, 0},
+    {"EmptyTitleFrameWindow_IsRejected", L"", kFrame, 0, Twist::None, 0},
+    {"ToolWindow_IsRejected", L"Palette", kPlain, WS_EX_TOOLWINDOW, Twist::None, 0},
+    {"ToolWindowWithAppWindowBit_IsRejected", L"Palette", kPlain,
+     WS_EX_TOOLWINDOW | WS_EX_APPWINDOW, Twist::None, 0},
+    {"AppWindowBitAlone_IsSwitchable", L"Editor", kPlain, WS_EX_APPWINDOW, Twist::None, 1},
+    {"OwnedWindow_IsRejected", L"Find", kPlain, 0, Twist::Owned, 0},
+    {"OwnedWindowWithAppWindowBit_IsRejected", L"Find", kPlain, WS_EX_APPWINDOW, Twist::Owned, 0},
+    {"ChildWindow_IsRejected", L"Pane", kPlain, 0, Twist::Child, 0},
+
+    {"CoreWindowClass_IsRejected", L"Start", L"Windows.UI.Core.CoreWindow", 0, Twist::None, 0},
+    {"ImeClass_IsRejected", L"Default IME", L"MSCTFIME UI", 0, Twist::None, 0},
+    {"TextInputClass_IsRejected", L"Input", L"TextInputWindowClass", 0, Twist::None, 0},
+    {"ImeClassInOtherCase_IsSwitchable", L"Default IME", L"msctfime ui", 0, Twist::None, 1},
+    {"ImeClassOneUnitLonger_IsSwitchable", L"Default IME", L"MSCTFIME UIX", 0, Twist::None, 1},
+    {"ImeClassOneUnitShorter_IsSwitchable", L"Default IME", L"MSCTFIME U", 0, Twist::None, 1},
+    {"CoreWindowClassWithTrailingBlank_IsSwitchable", L"Start", L"Windows.UI.Core.CoreWindow ", 0,
+     Twist::None, 1},
+    {"TextInputClassShorter_IsSwitchable", L"Input", L"TextInputWindowClas", 0, Twist::None, 1},
+
+    {"FrameWindowWithAppTitle_IsSwitchable", L"Calculator", kFrame, 0, Twist::None, 1},
+    {"FrameWindowShellExperienceHost_IsRejected", L"Windows Shell Experience Host", kFrame, 0,
+     Twist::None, 0},
+    {"FrameWindowTextInputApplication_IsRejected", L"Microsoft Text Input Application", kFrame, 0,
+     Twist::None, 0},
+    {"FrameWindowTitledProgramManager_IsSwitchable", L"Program Manager", kFrame, 0, Twist::None, 1},
+    {"FrameWindowThatIsTheShellWindow_IsSwitchable", L"Calculator", kFrame, 0, Twist::ShellWindow,
+     1},
+    {"FrameWindowWhoseTitleReadFails_IsRejected", L"Calculator", kFrame, 0, Twist::TitleReadFails,
+     0},
+    {"FrameClassInOtherCase_TakesTheOtherBranch", L"Program Manager", L"applicationframewindow", 0,
+     Twist::None, 0},
+
+    {"ProgramManager_IsRejected", L"Program Manager", kPlain, 0, Twist::None, 0},
+    {"ProgramManagerInOtherCase_IsSwitchable", L"program manager", kPlain, 0, Twist::None, 1},
+    {"TextInputApplication_IsRejected", L"Microsoft Text Input Application", kPlain, 0, Twist::None,
+     0},
+    {"TextInputApplicationWithTrailingBlank_IsSwitchable", L"Microsoft Text Input Application ",
+     kPlain, 0, Twist::None, 1},
+    {"ShellWindow_IsRejected_WhateverItsTitle", L"Desktop", kPlain, 0, Twist::ShellWindow, 0},
+    {"WindowWhoseTitleReadFails_IsSwitchable", L"Untitled - Notepad", kPlain, 0,
+     Twist::TitleReadFails, 1},
+    {"WindowWhoseClassReadFails_IsSwitchable", L"Untitled - Notepad", kPlain, 0,
+     Twist::ClassReadFails, 1},
+    {"WindowWhoseClassReadFails_StillRejectsProgramManager", L"Program Manager", kPlain, 0,
+     Twist::ClassReadFails, 0},
+
+    {"TitleOf300Units_IsSwitchable", repeated(L'x', 300), kPlain, 0, Twist::None, 1},
+    {"ProgramManagerFollowedBy285Units_IsSwitchable", L"Program Manager" + repeated(L'x', 285),
+     kPlain, 0, Twist::None, 1},
+    {"FrameWindowWithTitleOf300Units_IsSwitchable", repeated(L'y', 300), kFrame, 0, Twist::None, 1},
+    {"ClassNameOf300Units_IsSwitchable", L"Tool", repeated(L'C', 300), 0, Twist::None, 1},
+};
+
+// Failures name the case rather than dump its bytes.
+void PrintTo(const FilterCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SwitchableWindowFilter : public DesktopTest,
+                               public ::testing::WithParamInterface<FilterCase> {};
+
+HWND openWindowFor(const FilterCase& c) {
+    sim::WindowSpec spec;
+    spec.title = c.title;
+    spec.className = c.className;
+    spec.exStyle = c.exStyle;
+    if (c.twist == Twist::Owned) spec.owner = sim::addAppWindow(L"Owner", L"C:\\Apps\\owner.exe");
+    if (c.twist == Twist::Child) spec.parent = sim::addAppWindow(L"Parent", L"C:\\Apps\\host.exe");
+    HWND window = sim::addWindow(spec);
+    if (c.twist == Twist::ShellWindow) sim::setShellWindow(window);
+    if (c.twist == Twist::TitleReadFails) sim::failTitleReads(window, true);
+    if (c.twist == Twist::ClassReadFails) sim::failClassReads(window, true);
+    return window;
+}
+
+TEST_P(SwitchableWindowFilter, DecidesAsTheUserExpects) {
+    HWND window = openWindowFor(GetParam());
+    EXPECT_EQ(isSwitchableWindow(window), GetParam().switchable);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, SwitchableWindowFilter, ::testing::ValuesIn(kFilterCases),
+                         [](const ::testing::TestParamInfo<FilterCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+using SwitchableWindowTest = DesktopTest;
+
+TEST_F(SwitchableWindowTest, HiddenWindow_IsRejected_WithoutReadingAnyText) {
+    sim::WindowSpec spec;
+    spec.title = L"Hidden";
+    spec.style = WS_OVERLAPPEDWINDOW;
+    HWND window = sim::addWindow(spec);
+    EXPECT_EQ(isSwitchableWindow(window), 0);
+    EXPECT_EQ(sim::queriesMade(window), 1);
+}
+
+// Each rejection ends the test: no query is made after the one that rejected.
+TEST_F(SwitchableWindowTest, CheapQueriesRejectFirst_InTheirOrder) {
+    struct Case {
+        const char* what;
+        std::wstring title;
+        DWORD exStyle;
+        Twist twist;
+        int queries;
+    };
+    const Case cases[] = {
+        {"empty title", L"", 0, Twist::None, 2},
+        {"tool window", L"Palette", WS_EX_TOOLWINDOW, Twist::None, 3},
+        {"child window", L"Pane", 0, Twist::Child, 4},
+        {"owned window", L"Find", 0, Twist::Owned, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HWND window = openWindowFor(FilterCase{c.what, c.title, kPlain, c.exStyle, c.twist, 0});
+        EXPECT_EQ(isSwitchableWindow(window), 0);
+        EXPECT_EQ(sim::queriesMade(window), c.queries);
+    }
+}
+
+// A window may be destroyed between any two of the test's queries: from then
+// on the queries fail and the window is rejected, never taken as switchable.
+TEST_F(SwitchableWindowTest, WindowDestroyedDuringTheTest_IsRejected) {
+    for (const std::wstring& className : {kPlain, kFrame}) {
+        SCOPED_TRACE(std::string(className.begin(), className.end()));
+        HWND probe = sim::addWindow(sim::WindowSpec{L"Calculator", className});
+        ASSERT_EQ(isSwitchableWindow(probe), 1);
+        const int queries = sim::queriesMade(probe);
+        ASSERT_GT(queries, 5);
+        for (int answered = 0; answered < queries; ++answered) {
+            SCOPED_TRACE("destroyed after " + std::to_string(answered) + " answers");
+            HWND window = sim::addWindow(sim::WindowSpec{L"Calculator", className});
+            sim::vanishAfterQueries(window, answered);
+            EXPECT_EQ(isSwitchableWindow(window), 0);
+            EXPECT_FALSE(IsWindow(window));
+        }
+    }
+}
+
+TEST_F(SwitchableWindowTest, HandleOfAWindowAlreadyDestroyed_IsRejected) {
+    HWND window = sim::addAppWindow(L"Closed", L"C:\\Apps\\closed.exe");
+    sim::destroyWindow(window);
+    EXPECT_EQ(isSwitchableWindow(window), 0);
+    EXPECT_EQ(isSwitchableWindow(nullptr), 0);
+}
+
+}  // namespace

@@ -1,0 +1,233 @@
+#include "windows/window_list.h"
+
+#include <string>
+#include <vector>
+
+#include "support/desktop_test.h"
+
+namespace {
+
+class WindowListTest : public DesktopTest {
+protected:
+    void SetUp() override {
+        DesktopTest::SetUp();
+        CapturedOutput quiet;
+        manager = createDesktopManager(GetForegroundWindow());
+        ASSERT_NE(manager, nullptr);
+    }
+
+    std::vector<WindowEntry> build(IVirtualDesktopManager* withManager) {
+        buildWindowList(handleList, windowList, withManager);
+        return windowList;
+    }
+    std::vector<WindowEntry> build() { return build(manager); }
+
+    IVirtualDesktopManager* manager = nullptr;
+    std::vector<HWND> handleList;
+    std::vector<WindowEntry> windowList;
+};
+
+std::vector<HWND> handlesOf(const std::vector<WindowEntry>& list) {
+    std::vector<HWND> handles;
+    for (const WindowEntry& entry : list) handles.push_back(entry.handle);
+    return handles;
+}
+
+std::vector<std::string> titlesOf(const std::vector<WindowEntry>& list) {
+    std::vector<std::string> titles;
+    for (const WindowEntry& entry : list) titles.push_back(entry.title);
+    return titles;
+}
+
+TEST_F(WindowListTest, NoSwitchableWindow_GivesAnEmptyList) {
+    sim::WindowSpec hidden{L"Hidden"};
+    hidden.style = WS_OVERLAPPEDWINDOW;
+    sim::addWindow(hidden);
+    sim::WindowSpec tool{L"Palette"};
+    tool.exStyle = WS_EX_TOOLWINDOW;
+    sim::addWindow(tool);
+    sim::addWindow(sim::WindowSpec{L""});
+    sim::addWindow(sim::WindowSpec{L"Program Manager"});
+
+    EXPECT_TRUE(build().empty());
+}
+
+TEST_F(WindowListTest, SwitchableWindows_AreListedTopOfTheZOrderFirst_WithTheirTitles) {
+    HWND c = sim::addAppWindow(L"Untitled - Notepad", L"C:\\Windows\\System32\\notepad.exe");
+    HWND b = sim::addAppWindow(L"Untitled - Paint", L"C:\\Windows\\System32\\mspaint.exe");
+    HWND a = sim::addAppWindow(L"Documents", L"C:\\Windows\\explorer.exe");
+
+    const std::vector<WindowEntry> list = build();
+
+    EXPECT_EQ(handlesOf(list), (std::vector<HWND>{a, b, c}));
+    EXPECT_EQ(titlesOf(list),
+              (std::vector<std::string>{"Documents", "Untitled - Paint", "Untitled - Notepad"}));
+    for (const WindowEntry& entry : list) EXPECT_TRUE(entry.name.empty());
+}
+
+TEST_F(WindowListTest, WindowsThatAreNotSwitchable_AreLeftOutInBetween) {
+    HWND c = sim::addAppWindow(L"C", L"C:\\Apps\\c.exe");
+    sim::WindowSpec tool{L"Palette"};
+    tool.exStyle = WS_EX_TOOLWINDOW;
+    sim::addWindow(tool);
+    HWND a = sim::addAppWindow(L"A", L"C:\\Apps\\a.exe");
+    sim::WindowSpec owned{L"Find"};
+    owned.owner = a;
+    sim::addWindow(owned);
+
+    EXPECT_EQ(handlesOf(build()), (std::vector<HWND>{a, c}));
+}
+
+TEST_F(WindowListTest, ForegroundWindow_IsListedLikeAnyOther) {
+    HWND c = sim::addAppWindow(L"C", L"C:\\Apps\\c.exe");
+    HWND b = sim::addAppWindow(L"B", L"C:\\Apps\\b.exe");
+    HWND a = sim::addAppWindow(L"A", L"C:\\Apps\\a.exe");
+    sim::clickWindow(b);
+
+    EXPECT_EQ(handlesOf(build()), (std::vector<HWND>{b, a, c}));
+}
+
+// The manager's three answers, and no manager at all.
+TEST_F(WindowListTest, OnlyWindowsTheManagerPlacesOnTheCurrentDesktop_AreListed) {
+    HWND failing = sim::addAppWindow(L"Failing", L"C:\\Apps\\failing.exe");
+    HWND elsewhere = sim::addAppWindow(L"Elsewhere", L"C:\\Apps\\elsewhere.exe");
+    HWND here = sim::addAppWindow(L"Here", L"C:\\Apps\\here.exe");
+    sim::moveToDesktop(elsewhere, 1);
+    sim::failDesktopQuery(failing, true);
+    const int queriesBefore = sim::desktopQueries();
+
+    EXPECT_EQ(handlesOf(build()), (std::vector<HWND>{here}));
+    EXPECT_EQ(sim::desktopQueries() - queriesBefore, 3);
+
+    sim::setCurrentDesktop(1);
+    EXPECT_EQ(handlesOf(build()), (std::vector<HWND>{elsewhere}));
+}
+
+TEST_F(WindowListTest, WithoutAManager_EverySwitchableWindowIsListed_AndNothingIsAsked) {
+    HWND failing = sim::addAppWindow(L"Failing", L"C:\\Apps\\failing.exe");
+    HWND elsewhere = sim::addAppWindow(L"Elsewhere", L"C:\\Apps\\elsewhere.exe");
+    HWND here = sim::addAppWindow(L"Here", L"C:\\Apps\\here.exe");
+    sim::moveToDesktop(elsewhere, 1);
+    sim::failDesktopQuery(failing, true);
+    const int queriesBefore = sim::desktopQueries();
+
+    EXPECT_EQ(handlesOf(build(nullptr)), (std::vector<HWND>{here, elsewhere, failing}));
+    EXPECT_EQ(desktopMembership(nullptr, elsewhere), DesktopMembership::OnCurrentDesktop);
+    EXPECT_EQ(sim::desktopQueries(), queriesBefore);
+}
+
+TEST_F(WindowListTest, MembershipQuestion_GivesTheManagersThreeAnswers) {
+    HWND here = sim::addAppWindow(L"Here", L"C:\\Apps\\here.exe");
+    HWND elsewhere = sim::addAppWindow(L"Elsewhere", L"C:\\Apps\\elsewhere.exe");
+    HWND failing = sim::addAppWindow(L"Failing", L"C:\\Apps\\failing.exe");
+    sim::moveToDesktop(elsewhere, 2);
+    sim::failDesktopQuery(failing, true);
+
+    EXPECT_EQ(desktopMembership(manager, here), DesktopMembership::OnCurrentDesktop);
+    EXPECT_EQ(desktopMembership(manager, elsewhere), DesktopMembership::OnOtherDesktop);
+    EXPECT_EQ(desktopMembership(manager, failing), DesktopMembership::QueryFailed);
+}
+
+TEST_F(WindowListTest, LongTitle_IsListedAsItsFirst255Bytes) {
+    sim::addAppWindow(std::wstring(300, L'x'), L"C:\\Apps\\long.exe");
+
+    const std::vector<WindowEntry> list = build();
+
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].title, std::string(255, 'x'));
+}
+
+TEST_F(WindowListTest, WindowWhoseTitleReadFails_IsListedWithAnEmptyTitle) {
+    HWND window = sim::addAppWindow(L"Untitled - Notepad", L"C:\\Apps\\notepad.exe");
+    sim::failTitleReads(window, true);
+
+    const std::vector<WindowEntry> list = build();
+
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].handle, window);
+    EXPECT_EQ(list[0].title, "");
+}
+
+TEST_F(WindowListTest, Rebuild_ForgetsWindowsClosedOrMovedSinceTheLastOne) {
+    HWND moved = sim::addAppWindow(L"Moved", L"C:\\Apps\\moved.exe");
+    HWND closed = sim::addAppWindow(L"Closed", L"C:\\Apps\\closed.exe");
+    HWND kept = sim::addAppWindow(L"Kept", L"C:\\Apps\\kept.exe");
+    ASSERT_EQ(build().size(), 3u);
+
+    sim::destroyWindow(closed);
+    sim::moveToDesktop(moved, 1);
+    sim::setTitle(kept, L"Kept, renamed");
+    HWND opened = sim::addAppWindow(L"Opened", L"C:\\Apps\\opened.exe");
+
+    const std::vector<WindowEntry> list = build();
+    EXPECT_EQ(handlesOf(list), (std::vector<HWND>{opened, kept}));
+    EXPECT_EQ(titlesOf(list), (std::vector<std::string>{"Opened", "Kept, renamed"}));
+}
+
+TEST_F(WindowListTest, HandleList_KeepsItsStorageFromOneRefreshToTheNext) {
+    std::vector<HWND> windows;
+    for (int i = 0; i < 20; ++i)
+        windows.push_back(sim::addAppWindow(L"Window", L"C:\\Apps\\app.exe"));
+    build();
+    const size_t capacity = handleList.capacity();
+    for (int i = 1; i < 20; ++i) sim::destroyWindow(windows[i]);
+
+    EXPECT_EQ(build().size(), 1u);
+    EXPECT_GE(handleList.capacity(), capacity);
+}
+
+using DesktopManagerStartup = DesktopTest;
+
+// The one line written at start about the foreground window, for each answer
+// of the manager.
+TEST_F(DesktopManagerStartup, WritesOneLineAboutTheForegroundWindow) {
+    enum class Foreground { OnCurrentDesktop, OnOtherDesktop, QueryFails };
+    struct Case {
+        const char* what;
+        Foreground foreground;
+        std::string out;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"on the current desktop", Foreground::OnCurrentDesktop,
+         "The window is on the current virtual desktop.\n", ""},
+        {"on another desktop", Foreground::OnOtherDesktop,
+         "The window is not on the current virtual desktop.\n", ""},
+        {"query fails", Foreground::QueryFails, "",
+         "Failed to check if the window is on the current virtual desktop.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim::reset();
+        HWND foreground = sim::addAppWindow(L"Untitled - Notepad", L"C:\\Apps\\notepad.exe");
+        sim::clickWindow(foreground);
+        if (c.foreground == Foreground::OnOtherDesktop) sim::moveToDesktop(foreground, 1);
+        if (c.foreground == Foreground::QueryFails) sim::failDesktopQuery(foreground, true);
+
+        CapturedOutput output;
+        IVirtualDesktopManager* manager = createDesktopManager(foreground);
+
+        EXPECT_NE(manager, nullptr);
+        EXPECT_TRUE(sim::comInitialised());
+        EXPECT_EQ(sim::desktopQueries(), 1);
+        EXPECT_EQ(output.out(), c.out);
+        EXPECT_EQ(output.err(), c.err);
+    }
+}
+
+TEST_F(DesktopManagerStartup, ManagerThatCannotBeCreated_WritesNothing_AndIsAbsent) {
+    sim::setDesktopManagerAvailable(false);
+    HWND foreground = sim::addAppWindow(L"Untitled - Notepad", L"C:\\Apps\\notepad.exe");
+    sim::clickWindow(foreground);
+
+    CapturedOutput output;
+    IVirtualDesktopManager* manager = createDesktopManager(foreground);
+
+    EXPECT_EQ(manager, nullptr);
+    EXPECT_TRUE(sim::comInitialised());
+    EXPECT_EQ(sim::desktopQueries(), 0);
+    EXPECT_EQ(output.out(), "");
+    EXPECT_EQ(output.err(), "");
+}
+
+}  // namespace
