@@ -25,6 +25,9 @@ foreach(area platform app windows order hook engine)
   endif()
 endforeach()
 
+# The compiled resources of VelmoraDemo.exe, checked on the host.
+include(${CMAKE_SOURCE_DIR}/cmake/resources_check.cmake)
+
 if(VELMORA_BUILD_BENCHMARKS)
   find_package(benchmark QUIET)
   file(GLOB bench_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/host/*.cpp)

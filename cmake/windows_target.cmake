@@ -8,6 +8,12 @@ add_executable(VelmoraDemo WIN32
 target_link_libraries(VelmoraDemo PRIVATE velmora user32 gdi32 shell32 ole32 uuid)
 if(MINGW)
   target_link_options(VelmoraDemo PRIVATE -municode -mwindows -static -static-libgcc -static-libstdc++)
+  # Stripping the symbol table takes the optimised program from about 3 MB to 1.1 MB.
+  target_link_options(VelmoraDemo PRIVATE $<$<CONFIG:MinSizeRel,Release>:-s>)
+endif()
+if(MSVC)
+  # res/velmora.rc carries the manifest; a second one from the linker would clash.
+  target_link_options(VelmoraDemo PRIVATE /MANIFEST:NO)
 endif()
 
 # Programs of the end-to-end tests: the driver that acts as the user, and the
@@ -24,3 +30,5 @@ endforeach()
 if(MINGW)
   target_link_options(velmora_fixture PRIVATE -mwindows)
 endif()
+# The driver lists what the product's own catalogue lists, with its code.
+target_link_libraries(velmora_driver PRIVATE velmora)
