@@ -1,0 +1,99 @@
+#include "app/welcome_dialog.h"
+
+#include <algorithm>
+#include <iterator>
+#include <string_view>
+
+#include "app/app_globals.h"
+#include "hook/switch_signals.h"
+
+namespace {
+
+constexpr INT_PTR kWelcomeResult = 2;
+constexpr DWORD kLaunchWaitMs = 1000;
+constexpr wchar_t kUnableText[] =
+    L"Unable to open applications for demo.\nYou can still use Velmora with your v5y3s1 "
+    L"applications but there won't be any data to work with.";
+
+// Closes the snapshot on every way out of the walk.
+struct SnapshotGuard {
+    HANDLE snapshot;
+    explicit SnapshotGuard(HANDLE handle) : snapshot(handle) {}
+    ~SnapshotGuard() { CloseHandle(snapshot); }
+    SnapshotGuard(const SnapshotGuard&) = delete;
+    SnapshotGuard& operator=(const SnapshotGuard&) = delete;
+};
+
+// The entry's file name, read no further than its field.
+std::wstring_view exeFileOf(const PROCESSENTRY32W& entry) {
+    const WCHAR* end = std::find(std::begin(entry.szExeFile), std::end(entry.szExeFile), L'\0');
+    return {entry.szExeFile, static_cast<std::size_t>(end - entry.szExeFile)};
+}
+
+void openDemoApplications() {
+    for (const wchar_t* program : {L"explorer.exe", L"mspaint.exe", L"notepad"}) {
+        ShellExecuteW(nullptr, L"open", program, nullptr, nullptr, SW_SHOWNORMAL);
+    }
+}
+
+bool demoApplicationsRun() {
+    return isProcessRunning(L"notepad.exe") && isProcessRunning(L"explorer.exe") &&
+           isProcessRunning(L"mspaint.exe");
+}
+
+// The main thread handles no messages during the wait and the tests.
+void runOkSequence(HWND dialog) {
+    openDemoApplications();
+    Sleep(kLaunchWaitMs);
+    EndDialog(dialog, kWelcomeResult);
+    if (demoApplicationsRun()) {
+        // Brought forward even when no such window exists: the request is
+        // what starts the walkthrough, not the window.
+        SetForegroundWindow(FindWindowW(nullptr, L"Untitled - Notepad"));
+        switchSignals.demoOrderRequested = 1;
+    } else {
+        MessageBoxW(nullptr, kUnableText, appTitle, MB_OK | MB_TOPMOST);
+    }
+}
+
+INT_PTR handleWelcomeCommand(HWND dialog, WORD command) {
+    if (command == IDOK) {
+        runOkSequence(dialog);
+        return TRUE;
+    }
+    if (command == IDCANCEL) {  // the close box or Escape
+        EndDialog(dialog, kWelcomeResult);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+}  // namespace
+
+INT_PTR CALLBACK welcomeDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    switch (message) {
+        case WM_INITDIALOG:
+            return TRUE;  // the system gives the focus to the default button
+        case WM_COMMAND:
+            return handleWelcomeCommand(dialog, LOWORD(wParam));
+        default:
+            return FALSE;
+    }
+}
+
+bool isProcessRunning(const std::wstring& exeFile) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    const SnapshotGuard guard{snapshot};
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more;
+         more = Process32NextW(snapshot, &entry)) {
+        if (exeFileOf(entry) == exeFile) {
+            return true;
+        }
+    }
+    return false;
+}

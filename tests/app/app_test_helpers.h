@@ -1,0 +1,45 @@
+// Small helpers shared by the application shell's tests: answering boxes as
+// a user would, and a report that a child process writes as it ends.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/host/simulated_desktop.h"
+
+// The user answers the boxes in this order; later boxes get the usual answer
+// (No for a Yes/No box, OK otherwise).
+inline void answerBoxesInOrder(std::vector<int> answers) {
+    auto remaining = std::make_shared<std::deque<int>>(answers.begin(), answers.end());
+    sim::answerMessageBoxes([remaining](const sim::MessageBoxRecord& box) {
+        if (remaining->empty()) {
+            return (box.flags & MB_YESNO) != 0 ? IDNO : IDOK;
+        }
+        const int answer = remaining->front();
+        remaining->pop_front();
+        return answer;
+    });
+}
+
+// Wide text of ASCII characters as narrow text, for messages and reports.
+inline std::string narrow(const std::wstring& text) {
+    return std::string(text.begin(), text.end());
+}
+
+// Registers the three programs that the welcome dialog opens. Notepad's
+// snapshot name and window title can be chosen.
+inline void registerDemoPrograms(const std::wstring& notepadExeFile = L"notepad.exe",
+                                 const std::wstring& notepadTitle = L"Untitled - Notepad") {
+    sim::registerProgram(L"explorer.exe", L"C:\\Windows\\explorer.exe", L"explorer.exe", L"Desktop",
+                         L"CabinetWClass");
+    sim::registerProgram(L"mspaint.exe", L"C:\\Windows\\System32\\mspaint.exe", L"mspaint.exe",
+                         L"Untitled - Paint", L"MSPaintApp");
+    sim::registerProgram(L"notepad", L"C:\\Windows\\System32\\notepad.exe", notepadExeFile,
+                         notepadTitle, L"Notepad");
+}
+
+// Registered with std::atexit in a child process: on a normal end it writes
+// to standard error what the user was left with, for EXPECT_EXIT to match.
+void reportDesktopAtExit();

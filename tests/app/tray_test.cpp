@@ -1,0 +1,257 @@
+#include "app/tray.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/app_globals.h"
+#include "app_test_helpers.h"
+#include "hook/switch_signals.h"
+#include "res/resource.h"
+#include "support/desktop_test.h"
+
+namespace {
+
+class TrayTest : public DesktopTest {
+protected:
+    void SetUp() override {
+        DesktopTest::SetUp();
+        appInstance = sim::moduleHandle();
+        icon = LoadIconW(sim::moduleHandle(), MAKEINTRESOURCEW(IDI_APP_ICON));
+        tray = createTrayIcon(icon);
+    }
+
+    // The shell tells the tray window about a mouse message over the icon
+    // (notification version 0: wParam the icon, lParam the mouse message).
+    void mouseOnIcon(LPARAM mouseMessage) {
+        PostMessageW(tray, WM_TRAYICON, 1, mouseMessage);
+        sim::pumpThreadMessages();
+    }
+    // The user right-clicks the icon and picks an item (0: clicks elsewhere);
+    // the pick arrives as a posted command, which the loop then dispatches.
+    void chooseFromMenu(UINT_PTR item) {
+        sim::answerMenus([item](const sim::MenuRecord&) { return item; });
+        mouseOnIcon(WM_RBUTTONUP);
+        sim::pumpThreadMessages();
+    }
+
+    HICON icon = nullptr;
+    HWND tray = nullptr;
+};
+
+bool inZOrder(HWND window) {
+    const std::vector<HWND> windows = sim::zOrder();
+    return std::find(windows.begin(), windows.end(), window) != windows.end();
+}
+
+}  // namespace
+
+TEST_F(TrayTest, Icon_ShowsTheAppTitle_AndBelongsToAHiddenMessageOnlyWindow) {
+    ASSERT_NE(icon, nullptr);
+    ASSERT_EQ(sim::trayIcons().size(), 1u);
+    const sim::TrayIcon& shown = sim::trayIcons()[0];
+    EXPECT_EQ(shown.window, tray);
+    EXPECT_EQ(shown.id, 1u);
+    EXPECT_EQ(shown.flags, 7u);
+    EXPECT_EQ(shown.callbackMessage, 1025u);
+    EXPECT_EQ(shown.icon, icon);
+    EXPECT_EQ(shown.tip, L"Velmora Demo");
+    EXPECT_EQ(shown.cbSize, sizeof(NOTIFYICONDATAW));
+    // Oldest notification form: lParam carries the mouse message itself.
+    EXPECT_EQ(trayIconData.uVersion, 0u);
+
+    EXPECT_EQ(sim::findOwnWindow(L"TrayIconApp"), tray);
+    EXPECT_TRUE(sim::isMessageOnly(tray));
+    EXPECT_FALSE(inZOrder(tray));
+    WCHAR title[64] = {};
+    GetWindowTextW(tray, title, 64);
+    EXPECT_EQ(std::wstring(title), L"Tray Icon Hidden Window");
+}
+
+TEST_F(TrayTest, LeftClick_ShowsBoxOwnedByTheTrayWindow) {
+    for (int click = 1; click <= 2; ++click) {
+        mouseOnIcon(WM_LBUTTONUP);
+        ASSERT_EQ(sim::messageBoxes().size(), static_cast<std::size_t>(click));
+        const sim::MessageBoxRecord& box = sim::messageBoxes().back();
+        EXPECT_EQ(box.owner, tray);
+        EXPECT_EQ(box.text, L"Left Click on Tray Icon!");
+        EXPECT_EQ(box.caption, L"Velmora Demo");
+        EXPECT_EQ(box.flags, 0u);
+    }
+    EXPECT_TRUE(sim::menus().empty());
+}
+
+TEST_F(TrayTest, MouseMessagesOverTheIcon_OnlyButtonReleasesAct) {
+    struct MouseCase {
+        const char* name;
+        LPARAM mouseMessage;
+        std::size_t boxes;
+        std::size_t menus;
+    };
+    const MouseCase cases[] = {
+        {"left release", WM_LBUTTONUP, 1, 0},
+        {"right release", WM_RBUTTONUP, 0, 1},
+        {"move", WM_MOUSEMOVE, 0, 0},
+        {"left press", WM_LBUTTONDOWN, 0, 0},
+        {"right press", WM_RBUTTONDOWN, 0, 0},
+        {"left double click", WM_LBUTTONDBLCLK, 0, 0},
+        {"left release in the low word only", 0x10000 | WM_LBUTTONUP, 0, 0},
+        {"right release in the low word only", 0x10000 | WM_RBUTTONUP, 0, 0},
+    };
+    for (const MouseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t boxesBefore = sim::messageBoxes().size();
+        const std::size_t menusBefore = sim::menus().size();
+
+        EXPECT_EQ(trayWindowProc(tray, WM_TRAYICON, 1, c.mouseMessage), 0);
+
+        EXPECT_EQ(sim::messageBoxes().size() - boxesBefore, c.boxes);
+        EXPECT_EQ(sim::menus().size() - menusBefore, c.menus);
+    }
+}
+
+TEST_F(TrayTest, Commands_OnlyTheWholeDemoOrderValue_RaisesTheRequest) {
+    struct CommandCase {
+        const char* name;
+        WPARAM command;
+        uint8_t demoOrderRequested;
+    };
+    const CommandCase cases[] = {
+        {"Demo Order", ID_DEMO_ORDER, 1},
+        {"Demo Order with a high word", 0x10000 | ID_DEMO_ORDER, 0},
+        {"Exit with a high word", 0x10000 | ID_EXIT, 0},  // no exit: the test goes on
+        {"zero", 0, 0},
+        {"unknown item", 3, 0},
+    };
+    for (const CommandCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        switchSignals.demoOrderRequested = 0;
+
+        EXPECT_EQ(trayWindowProc(tray, WM_COMMAND, c.command, 0), 0);
+
+        EXPECT_EQ(switchSignals.demoOrderRequested.load(), c.demoOrderRequested);
+        EXPECT_TRUE(sim::messageBoxes().empty());
+        EXPECT_EQ(sim::trayIcons().size(), 1u);
+    }
+}
+
+TEST_F(TrayTest, Destroy_RemovesTheIcon_AndPostsQuit) {
+    EXPECT_EQ(trayWindowProc(tray, WM_DESTROY, 0, 0), 0);
+
+    EXPECT_TRUE(sim::trayIcons().empty());
+    MSG message{};
+    ASSERT_TRUE(PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(message.message, static_cast<UINT>(WM_QUIT));
+    EXPECT_EQ(message.wParam, 0u);
+}
+
+TEST_F(TrayTest, DestroyingTheWindow_RemovesTheIcon) {
+    DestroyWindow(tray);
+    EXPECT_TRUE(sim::trayIcons().empty());
+    EXPECT_FALSE(IsWindow(tray));
+}
+
+TEST_F(TrayTest, OtherMessages_GoToTheDefaultProcedure_AndDoNothingVisible) {
+    for (const UINT message :
+         {UINT{WM_NULL}, UINT{WM_TIMER}, UINT{WM_LBUTTONUP}, UINT{WM_USER}, UINT{WM_USER + 2}}) {
+        SCOPED_TRACE(message);
+        const WPARAM wParam = ID_DEMO_ORDER;
+        const LPARAM lParam = WM_LBUTTONUP;
+        EXPECT_EQ(trayWindowProc(tray, message, wParam, lParam),
+                  DefWindowProcW(tray, message, wParam, lParam));
+    }
+    EXPECT_EQ(switchSignals.demoOrderRequested.load(), 0);
+    EXPECT_TRUE(sim::messageBoxes().empty());
+    EXPECT_TRUE(sim::menus().empty());
+    EXPECT_EQ(sim::trayIcons().size(), 1u);
+}
+
+TEST_F(TrayTest, RightClick_ShowsDemoOrderThenExit_AtTheCursor_AndDestroysTheMenu) {
+    sim::setCursorPos(1210, 785);
+    bool heldWhileTracked = false;
+    sim::answerMenus([&heldWhileTracked](const sim::MenuRecord&) {
+        heldWhileTracked = trayMenu != nullptr;
+        return UINT_PTR{0};
+    });
+
+    mouseOnIcon(WM_RBUTTONUP);
+
+    ASSERT_EQ(sim::menus().size(), 1u);
+    const sim::MenuRecord& menu = sim::menus()[0];
+    ASSERT_EQ(menu.items.size(), 2u);
+    EXPECT_EQ(menu.items[0].flags, static_cast<UINT>(MF_STRING));
+    EXPECT_EQ(menu.items[0].id, 1u);
+    EXPECT_EQ(menu.items[0].text, L"Demo Order");
+    EXPECT_EQ(menu.items[1].flags, static_cast<UINT>(MF_STRING));
+    EXPECT_EQ(menu.items[1].id, 2u);
+    EXPECT_EQ(menu.items[1].text, L"Exit");
+    EXPECT_EQ(menu.trackFlags, static_cast<UINT>(TPM_RIGHTBUTTON));
+    EXPECT_EQ(menu.x, 1210);
+    EXPECT_EQ(menu.y, 785);
+    EXPECT_EQ(menu.owner, tray);
+    EXPECT_TRUE(menu.destroyed);
+    EXPECT_TRUE(heldWhileTracked);
+    EXPECT_EQ(trayMenu, nullptr);
+    // The tray window is brought forward so that a click elsewhere closes the menu.
+    ASSERT_FALSE(sim::foregroundRequests().empty());
+    EXPECT_EQ(sim::foregroundRequests().back().window, tray);
+}
+
+TEST_F(TrayTest, EveryRightClick_BuildsAFreshMenu) {
+    chooseFromMenu(0);
+    chooseFromMenu(0);
+    ASSERT_EQ(sim::menus().size(), 2u);
+    EXPECT_TRUE(sim::menus()[0].destroyed);
+    EXPECT_TRUE(sim::menus()[1].destroyed);
+}
+
+TEST_F(TrayTest, MenuClosedWithoutChoice_ChangesNothing) {
+    chooseFromMenu(0);
+    EXPECT_EQ(switchSignals.demoOrderRequested.load(), 0);
+    EXPECT_TRUE(sim::messageBoxes().empty());
+    EXPECT_EQ(sim::trayIcons().size(), 1u);
+    EXPECT_EQ(sim::queuedMessages(), 0);
+}
+
+TEST_F(TrayTest, DemoOrderChosenTwice_LeavesOneRaisedRequest) {
+    chooseFromMenu(ID_DEMO_ORDER);
+    EXPECT_EQ(switchSignals.demoOrderRequested.load(), 1);
+    chooseFromMenu(ID_DEMO_ORDER);
+    EXPECT_EQ(switchSignals.demoOrderRequested.load(), 1);
+    EXPECT_TRUE(sim::messageBoxes().empty());
+    EXPECT_EQ(sim::trayIcons().size(), 1u);
+}
+
+// Exit ends the process, so each case runs in a child process, which reports
+// at its normal end what the user was left with.
+class TrayExitTest : public TrayTest {
+protected:
+    void SetUp() override {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        TrayTest::SetUp();
+    }
+};
+
+TEST_F(TrayExitTest, Exit_ShowsThePrompts_OpensTheChosenPage_RemovesTheIcon_AndEndsWithCode1) {
+    struct ExitCase {
+        const char* name;
+        std::vector<int> answers;
+        const char* report;
+    };
+    const ExitCase cases[] = {
+        {"Yes to the first", {IDYES}, "exit report: boxes=1 pages=\\[purchase\\] trayIcons=0 "},
+        {"No, then Yes", {IDNO, IDYES}, "exit report: boxes=2 pages=\\[product\\] trayIcons=0 "},
+        {"No to both", {IDNO, IDNO}, "exit report: boxes=2 pages=\\[\\] trayIcons=0 "},
+    };
+    for (const ExitCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(
+            {
+                std::atexit(reportDesktopAtExit);
+                answerBoxesInOrder(c.answers);
+                chooseFromMenu(ID_EXIT);
+            },
+            ::testing::ExitedWithCode(1), c.report);
+    }
+}

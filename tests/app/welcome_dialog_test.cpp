@@ -1,0 +1,225 @@
+#include "app/welcome_dialog.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/app_globals.h"
+#include "app_test_helpers.h"
+#include "hook/switch_signals.h"
+#include "res/resource.h"
+#include "support/desktop_test.h"
+
+namespace {
+
+const std::wstring kUnableText =
+    L"Unable to open applications for demo.\nYou can still use Velmora with your v5y3s1 "
+    L"applications but there won't be any data to work with.";
+
+class WelcomeDialogTest : public DesktopTest {
+protected:
+    void SetUp() override {
+        DesktopTest::SetUp();
+        appInstance = sim::moduleHandle();
+    }
+
+    // Shows the dialog as start-up does; `user` acts while it is up.
+    INT_PTR showWelcome(std::function<void(HWND)> user) {
+        sim::answerDialogs(std::move(user));
+        return DialogBoxParamW(appInstance, MAKEINTRESOURCEW(IDD_WELCOME), nullptr,
+                               welcomeDialogProc, 0);
+    }
+    // The user clicks one control; what the procedure answered is kept.
+    INT_PTR clickInDialog(WORD control) {
+        return showWelcome([this, control](HWND dialog) {
+            commandResult = sim::sendDialogCommand(dialog, control);
+        });
+    }
+
+    INT_PTR commandResult = 0;
+};
+
+bool grantedRequestFor(HWND window) {
+    for (const sim::ForegroundRequest& request : sim::foregroundRequests()) {
+        if (request.window == window && request.granted) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST_F(WelcomeDialogTest, Ok_OpensTheThreeApps_BringsNotepadForward_AndRequestsTheWalkthrough) {
+    registerDemoPrograms();
+    const int64_t shownAt = sim::now();
+
+    EXPECT_EQ(clickInDialog(IDOK), 2);
+
+    EXPECT_EQ(commandResult, TRUE);
+    ASSERT_EQ(sim::dialogs().size(), 1u);
+    EXPECT_EQ(sim::dialogs()[0].templateId, 101);
+    EXPECT_TRUE(sim::dialogEnded(sim::dialogs()[0].dialog));
+    const std::vector<std::wstring> programs = {L"explorer.exe", L"mspaint.exe", L"notepad"};
+    ASSERT_EQ(sim::shellExecutions().size(), programs.size());
+    for (std::size_t i = 0; i < programs.size(); ++i) {
+        const sim::ShellExecuteRecord& launch = sim::shellExecutions()[i];
+        EXPECT_EQ(launch.file, programs[i]);
+        EXPECT_EQ(launch.owner, nullptr);
+        EXPECT_EQ(launch.verb, L"open");
+        EXPECT_EQ(launch.parameters, L"");
+        EXPECT_EQ(launch.directory, L"");
+        EXPECT_EQ(launch.showCommand, SW_SHOWNORMAL);
+    }
+    EXPECT_EQ(sim::now() - shownAt, 1'000'000'000);  // the one-second wait
+    HWND notepad = FindWindowW(nullptr, L"Untitled - Notepad");
+    ASSERT_NE(notepad, nullptr);
+    EXPECT_TRUE(grantedRequestFor(notepad));
+    EXPECT_EQ(GetForegroundWindow(), notepad);
+    EXPECT_EQ(switchSignals.demoOrderRequested.load(), 1);
+    EXPECT_TRUE(sim::messageBoxes().empty());
+    EXPECT_EQ(sim::openProcessHandles(), 0);
+}
+
+TEST_F(WelcomeDialogTest, OkWithAppsNotConfirmed_ShowsTheUnableBox_AfterTheDialogHasGone) {
+    struct FailureCase {
+        const char* name;
+        std::function<void()> arrange;
+    };
+    const FailureCase cases[] = {
+        {"Notepad's file name differs only in case", [] { registerDemoPrograms(L"Notepad.exe"); }},
+        {"the process snapshot fails",
+         [] {
+             registerDemoPrograms();
+             sim::failProcessSnapshot(true);
+         }},
+        {"Paint cannot be started",
+         [] {
+             sim::registerProgram(L"explorer.exe", L"C:\\Windows\\explorer.exe", L"explorer.exe",
+                                  L"Desktop", L"CabinetWClass");
+             sim::registerProgram(L"notepad", L"C:\\Windows\\System32\\notepad.exe", L"notepad.exe",
+                                  L"Untitled - Notepad", L"Notepad");
+         }},
+        {"nothing can be started", [] {}},
+    };
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::reset();
+        switchSignals.demoOrderRequested = 0;
+        c.arrange();
+        bool dialogGoneBeforeBox = false;
+        sim::answerMessageBoxes([&dialogGoneBeforeBox](const sim::MessageBoxRecord&) {
+            dialogGoneBeforeBox = sim::dialogEnded(sim::dialogs().back().dialog);
+            return IDOK;
+        });
+
+        EXPECT_EQ(clickInDialog(IDOK), 2);
+
+        EXPECT_EQ(sim::shellExecutions().size(), 3u);
+        ASSERT_EQ(sim::messageBoxes().size(), 1u);
+        const sim::MessageBoxRecord& box = sim::messageBoxes()[0];
+        EXPECT_EQ(box.owner, nullptr);
+        EXPECT_EQ(box.text, kUnableText);
+        EXPECT_EQ(box.caption, L"Velmora Demo");
+        EXPECT_EQ(box.flags, 0x40000u);
+        EXPECT_TRUE(dialogGoneBeforeBox);
+        EXPECT_EQ(switchSignals.demoOrderRequested.load(), 0);
+        EXPECT_EQ(sim::openProcessHandles(), 0);
+    }
+}
+
+TEST_F(WelcomeDialogTest,
+       OkWithoutAnUntitledNotepad_LeavesTheForeground_ButRequestsTheWalkthrough) {
+    registerDemoPrograms(L"notepad.exe", L"notes.txt - Notepad");
+
+    EXPECT_EQ(clickInDialog(IDOK), 2);
+
+    HWND notes = FindWindowW(nullptr, L"notes.txt - Notepad");
+    ASSERT_NE(notes, nullptr);
+    EXPECT_EQ(GetForegroundWindow(), notes);  // the last program opened stays in front
+    for (const sim::ForegroundRequest& request : sim::foregroundRequests()) {
+        EXPECT_FALSE(request.granted);
+    }
+    EXPECT_EQ(switchSignals.demoOrderRequested.load(), 1);
+    EXPECT_TRUE(sim::messageBoxes().empty());
+}
+
+TEST_F(WelcomeDialogTest, CloseBoxOrEscape_StartsNothing) {
+    registerDemoPrograms();
+    const int64_t shownAt = sim::now();
+
+    EXPECT_EQ(clickInDialog(IDCANCEL), 2);
+
+    EXPECT_EQ(commandResult, TRUE);
+    EXPECT_TRUE(sim::dialogEnded(sim::dialogs()[0].dialog));
+    EXPECT_TRUE(sim::shellExecutions().empty());
+    EXPECT_TRUE(sim::messageBoxes().empty());
+    EXPECT_EQ(switchSignals.demoOrderRequested.load(), 0);
+    EXPECT_EQ(sim::now(), shownAt);
+}
+
+TEST_F(WelcomeDialogTest, CommandsAreTakenByTheirLowWord) {
+    registerDemoPrograms();
+    showWelcome([](HWND dialog) {
+        // An accelerator sends its command with 1 in the high word.
+        EXPECT_EQ(welcomeDialogProc(dialog, WM_COMMAND, (1u << 16) | IDOK, 0), TRUE);
+    });
+    EXPECT_EQ(sim::shellExecutions().size(), 3u);
+    EXPECT_EQ(switchSignals.demoOrderRequested.load(), 1);
+}
+
+TEST_F(WelcomeDialogTest, OtherControlsAndMessages_AreLeftToTheDialog) {
+    registerDemoPrograms();
+    bool endedByOtherCommand = true;
+    showWelcome([&endedByOtherCommand](HWND dialog) {
+        EXPECT_EQ(welcomeDialogProc(dialog, WM_INITDIALOG, 0, 0), TRUE);
+        EXPECT_EQ(sim::sendDialogCommand(dialog, 1000), FALSE);
+        EXPECT_EQ(welcomeDialogProc(dialog, WM_TIMER, 1, 0), FALSE);
+        EXPECT_EQ(welcomeDialogProc(dialog, WM_CLOSE, 0, 0), FALSE);
+        endedByOtherCommand = sim::dialogEnded(dialog);
+    });
+    EXPECT_FALSE(endedByOtherCommand);
+    EXPECT_TRUE(sim::shellExecutions().empty());
+    EXPECT_TRUE(sim::messageBoxes().empty());
+}
+
+class IsProcessRunningTest : public DesktopTest {};
+
+TEST_F(IsProcessRunningTest, MatchesTheWholeFileName_CaseSensitively) {
+    sim::addProcess(L"C:\\Windows\\System32\\notepad.exe");
+    sim::addProcess(L"C:\\Windows\\explorer.exe");
+    struct NameCase {
+        const wchar_t* name;
+        bool running;
+    };
+    const NameCase cases[] = {
+        {L"notepad.exe", true},   {L"explorer.exe", true},
+        {L"Notepad.exe", false},  {L"NOTEPAD.EXE", false},
+        {L"notepad", false},      {L"otepad.exe", false},
+        {L"notepad.exe ", false}, {L" notepad.exe", false},
+        {L"mspaint.exe", false},  {L"", false},
+    };
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(narrow(c.name));
+        EXPECT_EQ(isProcessRunning(c.name), c.running);
+        EXPECT_EQ(sim::openProcessHandles(), 0);
+    }
+}
+
+TEST_F(IsProcessRunningTest, FindsProcessesAtBothEndsOfTheSnapshot) {
+    sim::addProcess(L"C:\\Windows\\System32\\first.exe");
+    for (int i = 0; i < 50; ++i) {
+        sim::addProcess(L"C:\\Windows\\System32\\filler" + std::to_wstring(i) + L".exe");
+    }
+    sim::addProcess(L"C:\\Windows\\System32\\last.exe");
+    EXPECT_TRUE(isProcessRunning(L"first.exe"));
+    EXPECT_TRUE(isProcessRunning(L"last.exe"));
+    EXPECT_EQ(sim::openProcessHandles(), 0);
+}
+
+TEST_F(IsProcessRunningTest, SnapshotThatFails_CountsAsNotRunning) {
+    sim::addProcess(L"C:\\Windows\\System32\\notepad.exe");
+    sim::failProcessSnapshot(true);
+    EXPECT_FALSE(isProcessRunning(L"notepad.exe"));
+    EXPECT_EQ(sim::openProcessHandles(), 0);
+}
