@@ -18,6 +18,9 @@ extern SwitchSignals switchSignals;
 
 // Hook thread: one Alt+Tab press at the given clock reading.
 void countSwitchPress(int64_t now);
+// Hook thread: one Alt+Tab press now; the clock is read only when the press
+// opens a sequence.
+void countSwitchPress();
 // Main thread: a walkthrough step raises a single press without a deadline.
 void raiseWalkthroughSwitch();
 // Main thread, after every dispatch.

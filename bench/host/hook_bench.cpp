@@ -1,0 +1,78 @@
+// The keyboard hook runs for every key event of the desktop; goal: at most
+// 20 ns per event. On the host the platform calls it makes (CallNextHookEx,
+// GetAsyncKeyState) are the simulated desktop's.
+#include "hook/keyboard_hook.h"
+
+#include "hook/switch_signals.h"
+#include "support/desktop_test.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+LRESULT send(DWORD key, WPARAM message) {
+    KBDLLHOOKSTRUCT event{};
+    event.vkCode = key;
+    return keyboardHookProc(HC_ACTION, message, reinterpret_cast<LPARAM>(&event));
+}
+
+void freshDesktop() {
+    sim::reset();
+    resetSwitchSignals();
+    keyboardHook = nullptr;
+}
+
+// A letter typed with no Alt held: looked at and passed on.
+void BM_HookPassesOnALetter(benchmark::State& state) {
+    freshDesktop();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(send('A', WM_KEYDOWN));
+    }
+}
+BENCHMARK(BM_HookPassesOnALetter);
+
+// An Alt key-down: noted and passed on.
+void BM_HookNotesAnAltKey(benchmark::State& state) {
+    freshDesktop();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(send(VK_LMENU, WM_SYSKEYDOWN));
+    }
+}
+BENCHMARK(BM_HookNotesAnAltKey);
+
+// A Tab while Alt is held, in a sequence already at its cap: swallowed.
+void BM_HookSwallowsTab(benchmark::State& state) {
+    freshDesktop();
+    sim::pressKey(VK_LMENU, true);
+    send(VK_LMENU, WM_SYSKEYDOWN);
+    send(VK_TAB, WM_SYSKEYDOWN);
+    send(VK_TAB, WM_SYSKEYDOWN);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(send(VK_TAB, WM_SYSKEYDOWN));
+    }
+}
+BENCHMARK(BM_HookSwallowsTab);
+
+// A Tab that opens a sequence (reads the clock), then the loop's clearing.
+void BM_HookOpensASequence(benchmark::State& state) {
+    freshDesktop();
+    sim::pressKey(VK_LMENU, true);
+    send(VK_LMENU, WM_SYSKEYDOWN);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(send(VK_TAB, WM_SYSKEYDOWN));
+        clearSwitchSignals();
+    }
+}
+BENCHMARK(BM_HookOpensASequence);
+
+// For comparison: the stand-in's key-state query alone, which the swallowed
+// Tab includes (a mutex of the simulated desktop; a user32 call on Windows).
+void BM_StandInKeyStateQuery(benchmark::State& state) {
+    freshDesktop();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(GetAsyncKeyState(VK_MENU));
+    }
+}
+BENCHMARK(BM_StandInKeyStateQuery);
+
+}  // namespace

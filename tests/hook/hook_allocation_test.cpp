@@ -1,0 +1,91 @@
+// The hook runs for every key event of the desktop: it must never allocate.
+// This file replaces the global allocation functions of the test program with
+// counting ones.
+#include "hook/keyboard_hook.h"
+
+#include "hook/switch_signals.h"
+#include "support/desktop_test.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+std::atomic<long> allocations{0};
+}  // namespace
+
+// Kept out of line so that the compiler, seeing free() inlined where a new'd
+// pointer is deleted, does not take it for a mismatched pair.
+#define VELMORA_NOT_INLINED __attribute__((noinline))
+
+void* operator new(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* memory = std::malloc(size == 0 ? 1 : size)) {
+        return memory;
+    }
+    throw std::bad_alloc();
+}
+
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+
+VELMORA_NOT_INLINED void operator delete(void* memory) noexcept {
+    std::free(memory);
+}
+
+VELMORA_NOT_INLINED void operator delete[](void* memory) noexcept {
+    std::free(memory);
+}
+
+VELMORA_NOT_INLINED void operator delete(void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
+
+VELMORA_NOT_INLINED void operator delete[](void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
+
+namespace {
+
+using KeyboardHookAllocationTest = DesktopTest;
+
+LRESULT send(DWORD key, WPARAM message) {
+    KBDLLHOOKSTRUCT event{};
+    event.vkCode = key;
+    return keyboardHookProc(HC_ACTION, message, reinterpret_cast<LPARAM>(&event));
+}
+
+TEST_F(KeyboardHookAllocationTest, EveryKindOfKeyEvent_RunsThroughTheHookWithoutAllocating) {
+    sim::pressKey(VK_LMENU, true);  // the key state shows Alt held
+    const long before = allocations.load();
+    for (int round = 0; round < 1000; ++round) {
+        send('A', WM_KEYDOWN);          // passed on
+        send('A', WM_KEYUP);            // passed on
+        send(VK_LMENU, WM_SYSKEYDOWN);  // Alt noted
+        send(VK_TAB, WM_SYSKEYDOWN);    // opens a sequence: swallowed, clock read
+        send(VK_TAB, WM_SYSKEYDOWN);    // second press: swallowed
+        send(VK_TAB, WM_SYSKEYDOWN);    // capped: swallowed
+        send(VK_TAB, WM_SYSKEYUP);      // passed on
+        clearSwitchSignals();
+        send(VK_RMENU, WM_SYSKEYUP);  // Alt released
+        send(VK_TAB, WM_KEYDOWN);     // plain Tab: passed on
+        send(VK_LMENU, WM_SYSKEYDOWN);
+    }
+    const long during = allocations.load() - before;
+    EXPECT_EQ(during, 0);
+    EXPECT_EQ(switchSignals.pressCount.load(), 0);
+}
+
+TEST_F(KeyboardHookAllocationTest, TabAfterAMissedAltKeyUp_PassesOnWithoutAllocating) {
+    switchSignals.altHeld = 1;  // the Alt key-up went elsewhere; no Alt is down
+    const long before = allocations.load();
+    for (int round = 0; round < 1000; ++round) {
+        send(VK_TAB, WM_KEYDOWN);
+        switchSignals.altHeld.store(1);
+    }
+    EXPECT_EQ(allocations.load() - before, 0);
+    EXPECT_EQ(switchSignals.pressCount.load(), 0);
+}
+
+}  // namespace

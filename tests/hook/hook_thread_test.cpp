@@ -1,0 +1,122 @@
+#include "hook/keyboard_hook.h"
+
+#include "app/app_globals.h"
+#include "hook/switch_signals.h"
+#include "support/desktop_test.h"
+
+#include <pthread.h>
+
+#include <chrono>
+#include <iostream>
+#include <thread>
+
+namespace {
+
+// Polls the simulated desktop (real time passes) until the condition holds.
+template <typename Condition>
+bool waitFor(Condition condition) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > giveUp) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+using HookThreadTest = DesktopTest;
+
+TEST_F(HookThreadTest, StartedHookThread_SwallowsAltTab_UntilItsQueueEnds) {
+    startHookThread();
+    // Installed, and waiting for messages: only then the hook is called.
+    ASSERT_TRUE(waitFor(
+        [] { return sim::installedHooks() == 1 && sim::threadsWaitingForMessages() == 1; }));
+
+    const HWND notepad =
+        sim::addAppWindow(L"Untitled - Notepad", L"C:\\Windows\\System32\\notepad.exe");
+    sim::clickWindow(notepad);
+    EXPECT_FALSE(sim::pressKey(VK_LMENU, true));
+    EXPECT_TRUE(sim::pressKey(VK_TAB, true));
+    EXPECT_FALSE(sim::pressKey(VK_TAB, false));
+    EXPECT_EQ(switchSignals.pressCount.load(), 1);
+    EXPECT_EQ(switchSignals.switchPending.load(), 1);
+
+    // The thread leaves its loop on WM_QUIT and removes the hook.
+    sim::reset();
+    EXPECT_EQ(sim::installedHooks(), 0);
+    resetSwitchSignals();
+    sim::pressKey(VK_LMENU, true);
+    EXPECT_FALSE(sim::pressKey(VK_TAB, true));
+    EXPECT_EQ(switchSignals.pressCount.load(), 0);
+}
+
+// The death tests run the failing start in a child process; the child reports
+// the error box it was shown on standard error, next to the log line.
+void reportBoxesOnStandardError() {
+    sim::answerMessageBoxes([](const sim::MessageBoxRecord& box) {
+        std::cerr << "box owner=" << (box.owner == nullptr ? "none" : "some")
+                  << " caption=" << std::string(box.caption.begin(), box.caption.end())
+                  << " text=" << std::string(box.text.begin(), box.text.end())
+                  << " flags=" << box.flags << std::endl;
+        return IDOK;
+    });
+}
+
+constexpr const char* kFailureOutput =
+    "\\[[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\\] ERROR: Unable to set up "
+    "shortcut\\.\n"
+    "box owner=none caption=Velmora Demo text=ERROR: Unable to set up shortcut\\. flags=262160\n";
+
+class HookThreadDeathTest : public DesktopTest {
+protected:
+    void SetUp() override {
+        DesktopTest::SetUp();
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+    }
+};
+
+TEST_F(HookThreadDeathTest, HookThatCannotBeInstalled_EndsTheProgramWithLineAndBox) {
+    EXPECT_EXIT(
+        {
+            sim::failHookInstallation(true);
+            reportBoxesOnStandardError();
+            std::thread(hookThreadMain).join();
+        },
+        ::testing::ExitedWithCode(kExitCodeShortcutFailed), kFailureOutput);
+}
+
+TEST_F(HookThreadDeathTest, HookThreadStartedWithAHookThatCannotBeInstalled_EndsTheProgram) {
+    EXPECT_EXIT(
+        {
+            sim::failHookInstallation(true);
+            reportBoxesOnStandardError();
+            startHookThread();
+            std::this_thread::sleep_for(std::chrono::seconds(30));
+        },
+        ::testing::ExitedWithCode(kExitCodeShortcutFailed), kFailureOutput);
+}
+
+// The system refuses new threads: every thread asks for a stack larger than
+// the address space can hold.
+void refuseNewThreads() {
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, size_t{1} << 47);
+    pthread_setattr_default_np(&attributes);
+    pthread_attr_destroy(&attributes);
+}
+
+TEST_F(HookThreadDeathTest, HookThreadThatCannotBeStarted_EndsTheProgramWithLineAndBox) {
+    EXPECT_EXIT(
+        {
+            reportBoxesOnStandardError();
+            refuseNewThreads();
+            startHookThread();
+            std::cerr << "the program ran on without its shortcut" << std::endl;
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(kExitCodeShortcutFailed), kFailureOutput);
+}
+
+}  // namespace

@@ -1,0 +1,170 @@
+// Two threads hammer the switch signals the way the hook thread and the
+// switch loop do, to show that a counted press is never left behind without
+// a pending switch (after which every Tab would be swallowed for nothing).
+// Rounds: VELMORA_STRESS_ROUNDS (default 2,000,000).
+#include "hook/keyboard_hook.h"
+
+#include "hook/switch_signals.h"
+#include "support/desktop_test.h"
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+namespace {
+
+constexpr int64_t kDefaultRounds = 2'000'000;
+constexpr int64_t kRoundsPerEpoch = 20'000;
+
+int64_t stressRounds() {
+    const char* text = std::getenv("VELMORA_STRESS_ROUNDS");
+    if (text == nullptr || *text == '\0') {
+        return kDefaultRounds;
+    }
+    const long long rounds = std::atoll(text);
+    return rounds > 0 ? rounds : kDefaultRounds;
+}
+
+// Both threads start together, so that their rounds overlap.
+class StartLine {
+public:
+    void arrive() {
+        arrived_.fetch_add(1);
+        while (arrived_.load() < 2) {
+            std::this_thread::yield();
+        }
+    }
+
+private:
+    std::atomic<int> arrived_{0};
+};
+
+struct EpochResult {
+    int64_t tabsPassedOn = 0;     // hook: Tabs with Alt held that were not swallowed
+    int32_t highestCount = 0;     // loop: highest pressCount read at a dispatch
+    int64_t dueWithoutPress = 0;  // loop: due switches that carried no press
+    int64_t staleDeadlines = 0;   // loop: due switches with a deadline already dispatched
+    int64_t dispatches = 0;
+};
+
+class SwitchSignalsStressTest : public DesktopTest {
+protected:
+    void SetUp() override {
+        DesktopTest::SetUp();
+        // The user holds Alt: the hook has seen it and the key state shows it.
+        sim::pressKey(VK_LMENU, true);
+        switchSignals.altHeld = 1;
+    }
+
+    // Stuck: presses counted while no switch is pending.
+    static void assertNotStuck(int64_t epoch) {
+        const int32_t count = switchSignals.pressCount.load();
+        const uint8_t pending = switchSignals.switchPending.load();
+        ASSERT_LE(count, 2) << "epoch " << epoch;
+        ASSERT_GE(count, 0) << "epoch " << epoch;
+        ASSERT_TRUE(count == 0 || pending == 1)
+            << "epoch " << epoch << ": pressCount " << count << " with switchPending 0";
+    }
+};
+
+TEST_F(SwitchSignalsStressTest, HookAndLoopTogether_NeverLeavePressesWithoutAPendingSwitch) {
+    const int64_t epochs = (stressRounds() + kRoundsPerEpoch - 1) / kRoundsPerEpoch;
+    KBDLLHOOKSTRUCT tab{};
+    tab.vkCode = VK_TAB;
+    const LPARAM tabEvent = reinterpret_cast<LPARAM>(&tab);
+    EpochResult total;
+    for (int64_t epoch = 0; epoch < epochs; ++epoch) {
+        StartLine start;
+        EpochResult result;
+        std::thread hook([&] {
+            start.arrive();
+            for (int64_t round = 0; round < kRoundsPerEpoch; ++round) {
+                if (keyboardHookProc(HC_ACTION, WM_SYSKEYDOWN, tabEvent) != 1) {
+                    ++result.tabsPassedOn;
+                }
+            }
+        });
+        std::thread loop([&] {
+            start.arrive();
+            for (int64_t round = 0; round < kRoundsPerEpoch; ++round) {
+                if (round % 97 == 0) {
+                    raiseWalkthroughSwitch();
+                }
+                if (switchIsDue(LLONG_MAX)) {
+                    const int32_t count = switchSignals.pressCount.load();
+                    result.highestCount = std::max(result.highestCount, count);
+                    clearSwitchSignals();
+                }
+            }
+        });
+        hook.join();
+        loop.join();
+        assertNotStuck(epoch);
+        if (HasFatalFailure()) {
+            return;
+        }
+        total.tabsPassedOn += result.tabsPassedOn;
+        total.highestCount = std::max(total.highestCount, result.highestCount);
+    }
+    EXPECT_EQ(total.tabsPassedOn, 0);
+    EXPECT_LE(total.highestCount, 2);
+}
+
+// With key presses alone (no walkthrough), every due switch carries one or two
+// presses and the deadline of its own sequence: each press that opens a
+// sequence here is stamped with a later clock reading than the one before.
+TEST_F(SwitchSignalsStressTest, LoopNeverSeesAPendingSwitchWithAnEarlierSequencesDeadline) {
+    const int64_t epochs = (stressRounds() + kRoundsPerEpoch - 1) / kRoundsPerEpoch;
+    std::atomic<int64_t> clock{0};
+    int64_t lastDispatchedDeadline = LLONG_MIN;
+    EpochResult total;
+    for (int64_t epoch = 0; epoch < epochs; ++epoch) {
+        StartLine start;
+        EpochResult result;
+        std::thread hook([&] {
+            start.arrive();
+            for (int64_t round = 0; round < kRoundsPerEpoch; ++round) {
+                countSwitchPress(clock.fetch_add(1, std::memory_order_relaxed) + 1);
+            }
+        });
+        std::thread loop([&] {
+            start.arrive();
+            for (int64_t round = 0; round < kRoundsPerEpoch; ++round) {
+                if (!switchIsDue(LLONG_MAX)) {
+                    continue;
+                }
+                const int64_t deadline = switchSignals.switchDeadline.load();
+                const int32_t count = switchSignals.pressCount.load();
+                if (deadline <= lastDispatchedDeadline) {
+                    ++result.staleDeadlines;
+                }
+                if (count < 1) {
+                    ++result.dueWithoutPress;
+                }
+                result.highestCount = std::max(result.highestCount, count);
+                lastDispatchedDeadline = deadline;
+                ++result.dispatches;
+                clearSwitchSignals();
+            }
+        });
+        hook.join();
+        loop.join();
+        assertNotStuck(epoch);
+        if (HasFatalFailure()) {
+            return;
+        }
+        total.staleDeadlines += result.staleDeadlines;
+        total.dueWithoutPress += result.dueWithoutPress;
+        total.dispatches += result.dispatches;
+        total.highestCount = std::max(total.highestCount, result.highestCount);
+    }
+    EXPECT_EQ(total.staleDeadlines, 0);
+    EXPECT_EQ(total.dueWithoutPress, 0);
+    EXPECT_LE(total.highestCount, 2);
+    EXPECT_GT(total.dispatches, 0);
+}
+
+}  // namespace
