@@ -1,0 +1,110 @@
+// Foreground tracking: how the user reached the new window, and the refresh of
+// the lists that the next switch works on.
+#include "engine/foreground_refresh.h"
+
+#include <iostream>
+#include <string>
+
+#include "app/app_globals.h"
+#include "engine/transition_memory.h"
+#include "order/candidate_ranking.h"
+#include "order/switch_order_rules.h"
+#include "platform/clock.h"
+#include "windows/executable_name.h"
+#include "windows/window_list.h"
+
+namespace {
+
+const wchar_t kNonDemoNotice[] =
+    L"Window switching works using non-demo applications\n"
+    L" but won't have any data to work with.";
+const char kTaskViewTitle[] = "Task View";
+const char kPowerLauncherTitle[] = "PowerToys.PowerLauncher";
+constexpr int kClassNameUnits = 512;
+constexpr int64_t kSlowRefreshNs = 501'000'000;
+constexpr int64_t kNanosecondsPerMillisecond = 1'000'000;
+
+// IsIconic is asked for every entry; an empty list counts as all minimised.
+bool everyListedWindowMinimised(const std::vector<WindowEntry>& windowList) {
+    bool all = true;
+    for (const WindowEntry& entry : windowList) {
+        if (!IsIconic(entry.handle)) all = false;
+    }
+    return all;
+}
+
+// The taskbar and dialog boxes are never switch origins.
+bool hasSkippedClass(HWND window) {
+    WCHAR name[kClassNameUnits] = {};
+    const int length = GetClassNameW(window, name, kClassNameUnits);
+    if (length <= 0) return false;
+    const int kept = length < kClassNameUnits ? length : kClassNameUnits - 1;
+    const std::wstring className(name, static_cast<size_t>(kept));
+    return className == L"Shell_TrayWnd" || className == L"#32770";
+}
+
+bool isDemoExecutable(const std::string& exe) {
+    return exe == "notepad" || exe == "explorer" || exe == "mspaint" || exe == "VelmoraDemo";
+}
+
+void showNonDemoNoticeOnce(SwitchLoopState& state, const std::string& exe) {
+    if (isDemoExecutable(exe) || !state.noticePending) return;
+    MessageBoxW(nullptr, kNonDemoNotice, appTitle, MB_OK | MB_SYSTEMMODAL | MB_TOPMOST);
+    state.noticePending = false;
+}
+
+void takeSnapshotIfDue(SwitchLoopState& state, HWND foreground) {
+    if (!state.snapshotDue) return;
+    state.snapshotOwner = foreground;
+    state.snapshotOwnerTitle = state.currentTitle;
+    state.snapshot = state.candidateList;
+    state.snapshotDue = false;
+}
+
+// Slow refreshes are reported without a flush; the next flush carries them.
+void reportSlowRefresh(int64_t elapsed) {
+    if (elapsed < kSlowRefreshNs) return;
+    std::cout << "doWork took " << elapsed / kNanosecondsPerMillisecond << " ms\n";
+}
+
+}  // namespace
+
+CycleGoesOn onForegroundChanged(SwitchLoopState& state, HWND foreground) {
+    state.allMinimised = false;
+    state.currentTitle = readAnsiTitle(foreground);
+    // Arrival by other means: the loop did not bring this window forward.
+    if (foreground != state.lastActivated && state.currentTitle != kPowerLauncherTitle) {
+        state.chainActive = false;
+        state.snapshotDue = true;
+    }
+    if (state.currentTitle.empty()) {
+        state.allMinimised = everyListedWindowMinimised(state.windowList);
+        state.fallbackWindow = state.lastSeenForeground;
+        state.lastSeenForeground = foreground;
+        return CycleGoesOn::RestartAtOnce;
+    }
+    if (state.currentTitle == state.lastRefreshedTitle || state.currentTitle == kTaskViewTitle ||
+        state.currentTitle == kPowerLauncherTitle) {
+        state.lastSeenForeground = foreground;
+        return CycleGoesOn::ToMessagePump;
+    }
+    const bool skippedClass = doWork(state, foreground);
+    state.lastSeenForeground = foreground;
+    return skippedClass ? CycleGoesOn::RestartAtOnce : CycleGoesOn::ToMessagePump;
+}
+
+bool doWork(SwitchLoopState& state, HWND foreground) {
+    const int64_t started = monotonicNanoseconds();
+    if (hasSkippedClass(foreground)) return true;
+    const std::string exe = executableName(foreground);
+    showNonDemoNoticeOnce(state, exe);
+    state.lastRefreshedTitle = state.currentTitle;
+    const std::string successors = findSuccessors(state.switchOrderRules, exe);
+    buildWindowList(state.handleList, state.windowList, state.desktopManager);
+    state.candidateList.clear();
+    recallTransition(state, foreground);
+    rankCandidates(successors, state.windowList, foreground, state.candidateList);
+    takeSnapshotIfDue(state, foreground);
+    reportSlowRefresh(monotonicNanoseconds() - started);
+    return false;
+}

@@ -1,0 +1,123 @@
+// Carries out one due switch on the lists of the last refresh.
+#include "engine/switch_dispatch.h"
+
+#include <iostream>
+#include <string>
+
+#include "app/log.h"
+#include "engine/transition_memory.h"
+#include "hook/switch_signals.h"
+#include "windows/activation.h"
+#include "windows/window_list.h"
+
+namespace {
+
+constexpr DWORD kCuePauseMs = 300;
+constexpr int kClassNameBytes = 256;
+
+// The only window listed: restore it when minimised and bring it forward.
+void raiseOnlyWindow(HWND window) {
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof(WINDOWPLACEMENT);
+    if (GetWindowPlacement(window, &placement) && placement.showCmd == SW_SHOWMINIMIZED) {
+        ShowWindow(window, SW_RESTORE);
+    }
+    SetForegroundWindow(window);
+}
+
+void switchBetweenTwo(SwitchLoopState& state, HWND foreground, int32_t presses) {
+    if (presses != 1) {
+        minimiseRestoreCue(foreground);
+        return;
+    }
+    for (const WindowEntry& entry : state.windowList) {
+        if (entry.handle == foreground) continue;
+        activateWindow(entry.handle);
+        state.lastActivated = entry.handle;
+    }
+}
+
+std::string ansiClassName(HWND window) {
+    char name[kClassNameBytes] = {};
+    const int length = GetClassNameA(window, name, kClassNameBytes);
+    if (length <= 0) return std::string();
+    const int kept = length < kClassNameBytes ? length : kClassNameBytes - 1;
+    return std::string(name, static_cast<size_t>(kept));
+}
+
+// The desktop, or a moment when every window was minimised: no window to start from.
+bool isDesktopOrigin(const SwitchLoopState& state, HWND foreground) {
+    const std::string className = ansiClassName(foreground);
+    return state.allMinimised || className == "Progman" || className == "WorkerW" ||
+           foreground == state.desktopWindow || foreground == state.shellWindow;
+}
+
+// The learned successor while it exists, else the first ranked candidate that does.
+HWND learnedOrFirstCandidate(const SwitchLoopState& state, HWND foreground) {
+    const TransitionRecord& learned = state.currentTransition;
+    if (learned.from.handle != nullptr && IsWindow(learned.to.handle)) return learned.to.handle;
+    for (const WindowEntry& candidate : state.candidateList) {
+        if (candidate.handle != foreground && IsWindow(candidate.handle)) return candidate.handle;
+    }
+    return nullptr;
+}
+
+HWND singlePressTarget(SwitchLoopState& state, HWND foreground) {
+    if (isDesktopOrigin(state, foreground)) {
+        state.chainActive = true;
+        return state.fallbackWindow;
+    }
+    state.snapshotOwner = foreground;
+    state.snapshotOwnerTitle = state.currentTitle;
+    const HWND target = learnedOrFirstCandidate(state, foreground);
+    state.snapshot = state.candidateList;
+    state.chainActive = true;
+    return target;
+}
+
+HWND doublePressTarget(SwitchLoopState& state, HWND foreground) {
+    if (state.chainActive) return correctTransition(state, foreground);
+    minimiseRestoreCue(foreground);
+    return nullptr;
+}
+
+}  // namespace
+
+void dispatchSwitch(SwitchLoopState& state, HWND foreground) {
+    const size_t listed = state.windowList.size();
+    if (listed == 0) return;
+    const int32_t presses = switchSignals.pressCount.load();
+    if (listed == 1) {
+        raiseOnlyWindow(state.windowList.front().handle);
+        return;
+    }
+    if (listed == 2) {
+        switchBetweenTwo(state, foreground, presses);
+        return;
+    }
+    HWND target = nullptr;
+    if (presses == 1) target = singlePressTarget(state, foreground);
+    if (presses == 2) target = doublePressTarget(state, foreground);
+    activateTarget(state, target);
+}
+
+void activateTarget(SwitchLoopState& state, HWND target) {
+    if (target == nullptr) return;  // no target: nothing to ask about
+    switch (desktopMembership(state.desktopManager, target)) {
+        case DesktopMembership::QueryFailed:
+            return;
+        case DesktopMembership::OnCurrentDesktop:
+            activateWindow(target);
+            state.lastActivated = target;
+            return;
+        case DesktopMembership::OnOtherDesktop:
+            writeDiagnosticLine(std::cout, "The window is not on the current virtual desktop.");
+            return;
+    }
+}
+
+void minimiseRestoreCue(HWND window) {
+    ShowWindow(window, SW_MINIMIZE);
+    Sleep(kCuePauseMs);
+    ShowWindow(window, SW_RESTORE);
+}

@@ -1,0 +1,128 @@
+// "Demo Order": the loop walks through the switch order by itself, one switch
+// every 1.5 s, until a window it has shown comes back.
+#include "engine/engine_scenario.h"
+#include "hook/switch_signals.h"
+
+namespace {
+
+struct Arrival {
+    int64_t after;  // since the request
+    HWND window;
+};
+
+bool operator==(const Arrival& a, const Arrival& b) {
+    return a.after == b.after && a.window == b.window;
+}
+
+std::ostream& operator<<(std::ostream& out, const Arrival& arrival) {
+    return out << arrival.window << " after " << arrival.after << " ns";
+}
+
+class DemoWalkthroughTest : public EngineScenario {
+protected:
+    void SetUp() override {
+        EngineScenario::SetUp();
+        notepad = openNotepad();
+        paint = openPaint();
+        explorer = openExplorer();
+    }
+    // The user picks "Demo Order"; cycles run until the walkthrough is over,
+    // noting each window that comes forward.
+    std::vector<Arrival> walkThrough() {
+        requestedAt = sim::now();
+        switchSignals.demoOrderRequested = 1;
+        std::vector<Arrival> arrivals;
+        HWND last = front();
+        while (switchSignals.demoOrderRequested.load() != 0 &&
+               sim::now() < requestedAt + 60 * kSeconds) {
+            cycle();
+            if (front() != last) arrivals.push_back({sim::now() - requestedAt, last = front()});
+        }
+        endedAt = sim::now();
+        return arrivals;
+    }
+
+    HWND notepad = nullptr;
+    HWND paint = nullptr;
+    HWND explorer = nullptr;
+    int64_t requestedAt = 0;
+    int64_t endedAt = 0;
+};
+
+TEST_F(DemoWalkthroughTest, FromNotepad_GoesToPaintThenExplorerThenBack_1point5SecondsApart) {
+    startWith(notepad);
+    const std::vector<Arrival> expected = {
+        {1500 * kMs, paint}, {3000 * kMs, explorer}, {4500 * kMs, notepad}};
+    EXPECT_EQ(walkThrough(), expected);
+    EXPECT_GE(endedAt - requestedAt, 4500 * kMs) << "it ends at notepad, shown before";
+    EXPECT_LE(endedAt - requestedAt, 4600 * kMs);
+    EXPECT_TRUE(boxesWithFlags(kNoticeFlags).empty());
+
+    cycles(30);  // and stays ended
+    EXPECT_EQ(front(), notepad);
+}
+
+TEST_F(DemoWalkthroughTest, AskedAgainAfterItEnded_StartsAfreshFromTheWindowInFront) {
+    startWith(notepad);
+    walkThrough();
+    click(paint);
+    const std::vector<Arrival> expected = {
+        {1500 * kMs, explorer}, {3000 * kMs, notepad}, {4500 * kMs, paint}};
+    EXPECT_EQ(walkThrough(), expected) << "nothing was learned from the first walkthrough";
+}
+
+TEST_F(DemoWalkthroughTest, WithNoOtherWindow_EndsAboutOneAndAHalfSecondsAfterTheRequest) {
+    sim::destroyWindow(paint);
+    sim::destroyWindow(explorer);
+    startWith(notepad);
+    EXPECT_TRUE(walkThrough().empty());
+    EXPECT_GE(endedAt - requestedAt, 1500 * kMs);
+    EXPECT_LE(endedAt - requestedAt, 1600 * kMs);
+    EXPECT_EQ(front(), notepad);
+}
+
+TEST_F(DemoWalkthroughTest, WaitsWhileThereIsNoForegroundWindow) {
+    startWith(notepad);
+    sim::clearForeground();
+    switchSignals.demoOrderRequested = 1;
+    runUntil(sim::now() + 10 * kSeconds);
+    EXPECT_TRUE(sim::foregroundRequests().empty());
+    EXPECT_EQ(switchSignals.demoOrderRequested.load(), 1);
+
+    sim::clickWindow(notepad);
+    const int64_t back = sim::now();
+    while (front() == notepad && sim::now() < back + 10 * kSeconds) cycle();
+    EXPECT_EQ(front(), paint);
+    EXPECT_EQ(sim::now() - back, 1500 * kMs);
+}
+
+TEST_F(DemoWalkthroughTest, ItsSwitchesStartAChain_SoADoublePressAfterwardsCorrectsTheLastOne) {
+    startWith(notepad);
+    walkThrough();  // ends at notepad, brought forward from File Explorer
+    doubleAltTab();
+    letSwitchLand();
+    EXPECT_EQ(cuesShownOn(notepad), 0);
+    EXPECT_EQ(front(), paint) << "File Explorer's next candidate after notepad";
+}
+
+TEST_F(DemoWalkthroughTest, ItsSwitchesCountForTheIdlePrompts) {
+    std::vector<int64_t> promptTimes;
+    sim::answerMessageBoxes([&promptTimes](const sim::MessageBoxRecord& box) {
+        if (box.flags == kIdlePromptFlags) promptTimes.push_back(sim::now());
+        return IDNO;
+    });
+    startWith(notepad);
+    const int64_t setUp = sim::now();
+    runUntil(setUp + 100 * kSeconds);
+    walkThrough();
+    const int64_t lastSwitch = requestedAt + 4500 * kMs;
+
+    runUntil(lastSwitch + 120 * kSeconds - 1);
+    EXPECT_TRUE(promptTimes.empty()) << "the prompts came 120 s after set-up";
+    runUntil(lastSwitch + 121 * kSeconds);
+    ASSERT_EQ(promptTimes.size(), 2u);
+    EXPECT_GE(promptTimes[0], lastSwitch + 120 * kSeconds);
+    EXPECT_LT(promptTimes[0], lastSwitch + 120 * kSeconds + 100 * kMs);
+}
+
+}  // namespace

@@ -1,0 +1,138 @@
+#include "engine/engine_scenario.h"
+
+#include <chrono>
+#include <thread>
+
+#include "hook/switch_signals.h"
+
+namespace {
+
+constexpr int kCyclesToLand = 100;
+constexpr int kCyclesToRun = 100'000;
+int counted = 0;
+
+LRESULT CALLBACK countingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_USER) ++counted;
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+HWND EngineScenario::openNotepad(const std::wstring& title) {
+    return sim::addAppWindow(title, kNotepadPath);
+}
+
+HWND EngineScenario::openPaint(const std::wstring& title) {
+    return sim::addAppWindow(title, kPaintPath);
+}
+
+HWND EngineScenario::openExplorer(const std::wstring& title) {
+    return sim::addAppWindow(title, kExplorerPath);
+}
+
+HWND EngineScenario::openApp(const std::wstring& title, const std::wstring& imagePath) {
+    return sim::addAppWindow(title, imagePath);
+}
+
+void EngineScenario::startWith(HWND front) {
+    sim::clickWindow(front);
+    startLoop();
+    cycle();
+}
+
+void EngineScenario::startLoop() {
+    setUpSwitchLoop(loop);
+    // The hook thread installs its hook on its own time; wait in real time
+    // until it has stored the hook and waits for messages.
+    const auto ready = [] {
+        return sim::installedHooks() == 1 && sim::threadsWaitingForMessages() == 1;
+    };
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!ready() && std::chrono::steady_clock::now() < limit) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(ready()) << "the hook thread did not get its hook in place";
+}
+
+void EngineScenario::cycle() {
+    runSwitchCycle(loop);
+}
+
+void EngineScenario::cycles(int count) {
+    for (int i = 0; i < count; ++i) cycle();
+}
+
+void EngineScenario::click(HWND window) {
+    sim::clickWindow(window);
+    cycle();
+}
+
+void EngineScenario::altTab() {
+    sim::pressKey(VK_MENU, true);
+    EXPECT_TRUE(sim::pressKey(VK_TAB, true)) << "Alt+Tab reached the foreground window";
+    sim::pressKey(VK_TAB, false);
+    sim::pressKey(VK_MENU, false);
+}
+
+void EngineScenario::doubleAltTab() {
+    sim::pressKey(VK_MENU, true);
+    for (int press = 0; press < 2; ++press) {
+        EXPECT_TRUE(sim::pressKey(VK_TAB, true)) << "Alt+Tab reached the foreground window";
+        sim::pressKey(VK_TAB, false);
+    }
+    sim::pressKey(VK_MENU, false);
+}
+
+void EngineScenario::letSwitchLand() {
+    for (int i = 0; i < kCyclesToLand && switchSignals.switchPending.load() != 0; ++i) cycle();
+    ASSERT_EQ(switchSignals.switchPending.load(), 0) << "the switch was never dispatched";
+    cycle();
+}
+
+void EngineScenario::runUntil(int64_t clock) {
+    for (int i = 0; i < kCyclesToRun && sim::now() < clock; ++i) cycle();
+    ASSERT_GE(sim::now(), clock) << "the loop stopped pausing";
+}
+
+HWND EngineScenario::front() const {
+    return GetForegroundWindow();
+}
+
+int EngineScenario::cuesShownOn(HWND window) const {
+    int cues = 0;
+    const std::vector<sim::ShowCall>& calls = sim::showCalls();
+    for (size_t i = 0; i + 1 < calls.size(); ++i) {
+        const bool minimised = calls[i].window == window && calls[i].command == SW_MINIMIZE;
+        const bool restored = calls[i + 1].window == window && calls[i + 1].command == SW_RESTORE;
+        if (minimised && restored) ++cues;
+    }
+    return cues;
+}
+
+size_t EngineScenario::foregroundRequestsSoFar() const {
+    return sim::foregroundRequests().size();
+}
+
+std::vector<sim::MessageBoxRecord> EngineScenario::boxesWithFlags(UINT flags) const {
+    std::vector<sim::MessageBoxRecord> boxes;
+    for (const sim::MessageBoxRecord& box : sim::messageBoxes()) {
+        if (box.flags == flags) boxes.push_back(box);
+    }
+    return boxes;
+}
+
+HWND openCountingWindow() {
+    counted = 0;
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = countingProcedure;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"EngineTestCounter";
+    RegisterClassExW(&windowClass);
+    return CreateWindowExW(0, L"EngineTestCounter", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                           windowClass.hInstance, nullptr);
+}
+
+int countedMessages() {
+    return counted;
+}

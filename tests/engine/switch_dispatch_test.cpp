@@ -1,0 +1,292 @@
+// What one Alt+Tab or a double Alt+Tab brings forward, by how many windows
+// the last refresh listed and where the switching starts.
+#include <functional>
+
+#include "engine/engine_scenario.h"
+
+namespace {
+
+const char kOtherDesktopLine[] = "The window is not on the current virtual desktop.\n";
+
+HWND openDesktopPart(const std::wstring& title, const std::wstring& className) {
+    sim::WindowSpec spec;
+    spec.title = title;
+    spec.className = className;
+    spec.processId = sim::addProcess(kExplorerPath);
+    return sim::addWindow(spec);
+}
+
+using SwitchDispatchTest = EngineScenario;
+
+TEST_F(SwitchDispatchTest, NoListedWindow_NeitherPressDoesAnything) {
+    openNotepad();
+    openPaint();
+    openExplorer();
+    const HWND blank = openDesktopPart(L"", L"SimBlank");  // never refreshed: no list yet
+    startWith(blank);
+    for (int presses = 1; presses <= 2; ++presses) {
+        SCOPED_TRACE(presses);
+        presses == 1 ? altTab() : doubleAltTab();
+        letSwitchLand();
+        EXPECT_EQ(front(), blank);
+        EXPECT_TRUE(sim::foregroundRequests().empty());
+        EXPECT_TRUE(sim::showCalls().empty());
+    }
+}
+
+struct OneWindowCase {
+    int presses;
+    bool minimised;
+};
+
+void PrintTo(const OneWindowCase& row, std::ostream* out) {
+    *out << row.presses << " press(es), " << (row.minimised ? "minimised" : "restored");
+}
+
+class OneListedWindowTest : public EngineScenario,
+                            public ::testing::WithParamInterface<OneWindowCase> {};
+
+// A tool palette is in front; the only switchable window is notepad.
+TEST_P(OneListedWindowTest, EitherPress_RestoresTheWindowWhenMinimised_AndBringsItForward) {
+    const OneWindowCase& row = GetParam();
+    const HWND notepad = openNotepad();
+    sim::WindowSpec palette;
+    palette.title = L"Colours";
+    palette.exStyle = WS_EX_TOOLWINDOW;
+    palette.processId = sim::addProcess(kPaintPath);
+    const HWND colours = sim::addWindow(palette);
+    sim::setMinimised(notepad, row.minimised);
+    startWith(colours);
+
+    row.presses == 1 ? altTab() : doubleAltTab();
+    letSwitchLand();
+    EXPECT_EQ(front(), notepad);
+    bool restored = false;
+    for (const sim::ShowCall& call : sim::showCalls()) {
+        if (call.window == notepad && call.command == SW_RESTORE) restored = true;
+    }
+    EXPECT_EQ(restored, row.minimised);
+    EXPECT_EQ(IsIconic(notepad), FALSE);
+}
+
+INSTANTIATE_TEST_SUITE_P(PressesAndStates, OneListedWindowTest,
+                         ::testing::Values(OneWindowCase{1, true}, OneWindowCase{2, true},
+                                           OneWindowCase{1, false}, OneWindowCase{2, false}));
+
+TEST_F(SwitchDispatchTest, TwoListedWindows_OnePressSwitches_TwoPressesOnlyShowTheCue) {
+    const HWND notepad = openNotepad();
+    const HWND paint = openPaint();
+    startWith(notepad);
+
+    doubleAltTab();
+    const int64_t pressed = sim::now();
+    letSwitchLand();
+    EXPECT_EQ(front(), notepad);
+    EXPECT_EQ(cuesShownOn(notepad), 1);
+    EXPECT_TRUE(sim::foregroundRequests().empty());
+    EXPECT_GE(sim::now() - pressed, 600 * kMs) << "300 ms to the deadline, 300 ms of the cue";
+
+    altTab();
+    letSwitchLand();
+    EXPECT_EQ(front(), paint);
+    altTab();  // and back again: each is a switch of ours between the two
+    letSwitchLand();
+    EXPECT_EQ(front(), notepad);
+}
+
+// ---- Three or more windows, one press, from the desktop --------------------------
+
+enum class Origin {
+    BlankBackground,
+    ProgramManager,
+    TitledWorkerW,
+    DesktopWindow,
+    ShellWindow,
+    AllMinimised,
+    BlankPopup,
+    ProgramManagerFirstThing
+};
+
+struct DesktopOriginCase {
+    const char* name;
+    Origin origin;
+    const char* expectedFront;  // "previous", "ranked" (Paint's first candidate) or "origin"
+};
+
+void PrintTo(const DesktopOriginCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class DesktopOriginTest : public EngineScenario,
+                          public ::testing::WithParamInterface<DesktopOriginCase> {
+protected:
+    HWND originFor(Origin origin) {
+        switch (origin) {
+            case Origin::BlankBackground:
+                return openDesktopPart(L"", L"WorkerW");
+            case Origin::ProgramManager:
+            case Origin::ProgramManagerFirstThing:
+                return openDesktopPart(L"Program Manager", L"Progman");
+            case Origin::TitledWorkerW:
+                return openDesktopPart(L"Desktop", L"WorkerW");
+            case Origin::DesktopWindow:
+                return GetDesktopWindow();
+            case Origin::ShellWindow: {
+                const HWND shell = openDesktopPart(L"Shell", L"SimShell");
+                sim::setShellWindow(shell);
+                return shell;
+            }
+            case Origin::AllMinimised:
+            case Origin::BlankPopup:
+                return openDesktopPart(L"", L"SimBlank");
+        }
+        return nullptr;
+    }
+};
+
+// Paint was in front, then the user went to the desktop (through its blank
+// background unless the origin is blank itself), then pressed Alt+Tab. From
+// an ordinary window the rules would rank notepad or File Explorer first.
+TEST_P(DesktopOriginTest, OnePress_BringsBackTheWindowFromBeforeTheDesktop) {
+    const DesktopOriginCase& row = GetParam();
+    const HWND notepad = openNotepad();
+    const HWND paint = openPaint();
+    const HWND explorer = openExplorer();
+    const HWND background = openDesktopPart(L"", L"WorkerW");
+    const HWND origin = originFor(row.origin);
+    if (row.origin == Origin::ProgramManagerFirstThing) {
+        startWith(origin);  // no window noted before the desktop
+    } else {
+        startWith(notepad);
+        click(paint);
+        if (row.origin == Origin::AllMinimised) {
+            for (HWND window : {notepad, paint, explorer}) sim::setMinimised(window, true);
+        }
+        if (GetWindowTextLengthW(origin) > 0) click(background);
+        click(origin);
+    }
+    const size_t requests = foregroundRequestsSoFar();
+    altTab();
+    letSwitchLand();
+
+    const std::string expected = row.expectedFront;
+    if (expected == "origin") {
+        EXPECT_EQ(front(), origin);
+        EXPECT_EQ(foregroundRequestsSoFar(), requests) << "no window to go back to";
+    } else {
+        EXPECT_EQ(front(), expected == "previous" ? paint : explorer);
+        EXPECT_EQ(IsIconic(front()), FALSE);
+    }
+
+    const HWND landed = front();
+    doubleAltTab();  // the press started a chain: a correction, never the cue
+    letSwitchLand();
+    EXPECT_EQ(cuesShownOn(landed), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Origins, DesktopOriginTest,
+    ::testing::Values(DesktopOriginCase{"BlankBackground", Origin::BlankBackground, "previous"},
+                      DesktopOriginCase{"ProgramManager", Origin::ProgramManager, "previous"},
+                      DesktopOriginCase{"TitledWorkerW", Origin::TitledWorkerW, "previous"},
+                      DesktopOriginCase{"DesktopWindow", Origin::DesktopWindow, "previous"},
+                      DesktopOriginCase{"ShellWindow", Origin::ShellWindow, "previous"},
+                      DesktopOriginCase{"AllMinimised", Origin::AllMinimised, "previous"},
+                      // Not the desktop: Paint's own order, whose first candidate is File Explorer.
+                      DesktopOriginCase{"BlankPopup", Origin::BlankPopup, "ranked"},
+                      // The desktop, with no window noted before it: nothing to bring back.
+                      DesktopOriginCase{"ProgramManagerFirstThing",
+                                        Origin::ProgramManagerFirstThing, "origin"}),
+    [](const ::testing::TestParamInfo<DesktopOriginCase>& info) { return info.param.name; });
+
+// ---- Three or more windows, one press, from a window -----------------------------
+
+struct TargetCase {
+    const char* name;
+    // What changes between notepad's refresh and the press.
+    std::function<void(HWND paint, HWND explorer)> meanwhile;
+    bool withDesktopManager;
+    const char* expectedFront;  // "notepad", "paint" or "explorer"
+    const char* expectedOutput;
+};
+
+void PrintTo(const TargetCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class FirstCandidateTest : public EngineScenario,
+                           public ::testing::WithParamInterface<TargetCase> {};
+
+TEST_P(FirstCandidateTest, OnePress_TakesTheFirstCandidateThatStillExists) {
+    const TargetCase& row = GetParam();
+    sim::setDesktopManagerAvailable(row.withDesktopManager);
+    const HWND notepad = openNotepad();
+    const HWND paint = openPaint();
+    const HWND explorer = openExplorer();
+    openApp(L"Calculator", L"C:\\Windows\\System32\\calc.exe");
+    startWith(notepad);
+    output.clear();
+
+    row.meanwhile(paint, explorer);
+    altTab();
+    letSwitchLand();
+    const std::string expected = row.expectedFront;
+    EXPECT_EQ(front(), expected == "paint" ? paint : expected == "explorer" ? explorer : notepad);
+    EXPECT_EQ(output.out(), row.expectedOutput);
+    EXPECT_EQ(output.err(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, FirstCandidateTest,
+    ::testing::Values(TargetCase{"RankedFirst", [](HWND, HWND) {}, true, "paint", ""},
+                      TargetCase{"WithoutDesktopManager", [](HWND, HWND) {}, false, "paint", ""},
+                      TargetCase{"FirstClosed", [](HWND paint, HWND) { sim::destroyWindow(paint); },
+                                 true, "explorer", ""},
+                      TargetCase{"FirstOnAnotherDesktop",
+                                 [](HWND paint, HWND) { sim::moveToDesktop(paint, 1); }, true,
+                                 "notepad", kOtherDesktopLine},
+                      TargetCase{"MembershipQueryFails",
+                                 [](HWND paint, HWND) { sim::failDesktopQuery(paint, true); }, true,
+                                 "notepad", ""}),
+    [](const ::testing::TestParamInfo<TargetCase>& info) { return info.param.name; });
+
+TEST_F(SwitchDispatchTest, EveryCandidateClosed_NothingComesForward_ButTheChainStarts) {
+    const HWND notepad = openNotepad();
+    const HWND paint = openPaint();
+    const HWND explorer = openExplorer();
+    startWith(notepad);
+    sim::destroyWindow(paint);
+    sim::destroyWindow(explorer);
+
+    altTab();
+    letSwitchLand();
+    EXPECT_EQ(front(), notepad);
+    doubleAltTab();  // the chain runs from notepad: a correction, not the cue
+    letSwitchLand();
+    EXPECT_EQ(cuesShownOn(notepad), 0);
+    EXPECT_EQ(front(), notepad);
+}
+
+TEST_F(SwitchDispatchTest, DoublePress_AfterArrivalByMouse_OnlyShowsTheCue_AndLearnsNothing) {
+    const HWND notepad = openNotepad();
+    const HWND paint = openPaint();
+    openExplorer();
+    openApp(L"Calculator", L"C:\\Windows\\System32\\calc.exe");
+    startWith(notepad);
+    altTab();  // a switch of ours to Paint
+    letSwitchLand();
+    click(notepad);  // the user goes back by mouse
+
+    const size_t requests = foregroundRequestsSoFar();
+    doubleAltTab();
+    letSwitchLand();
+    EXPECT_EQ(cuesShownOn(notepad), 1);
+    EXPECT_EQ(foregroundRequestsSoFar(), requests);
+    EXPECT_EQ(front(), notepad);
+
+    altTab();  // nothing was learned: notepad's rule still picks Paint
+    letSwitchLand();
+    EXPECT_EQ(front(), paint);
+}
+
+}  // namespace
