@@ -53,8 +53,9 @@ struct WindowSpec {
     HWND owner = nullptr;
     HWND parent = nullptr;          // a child window: GetAncestor(GA_ROOT) is not itself
     bool minimised = false;
-    DWORD processId = 0;            // 0: a process of its own with the image path below
+    DWORD processId = 0;            // 0: a process of its own with the image path at the end
     int desktop = 0;                // virtual desktop
+    std::wstring imagePath = L"C:\\Program Files\\Sim\\SimApp.exe";
 };
 // Opens a window of another program on top of the z-order. Its thread is a
 // simulated one (no real thread), unique to the process.
@@ -123,13 +124,17 @@ bool comInitialised();
 
 // A key event from the user's keyboard. It runs through the installed
 // low-level hooks, newest first, on the calling thread (the real system calls
-// them on the hook's thread; the chain and its answers are the same). Returns
-// true when a hook swallowed it. An event that gets through updates the key
-// state and reaches the foreground window.
-bool pressKey(DWORD virtualKey, bool down, bool systemKey = false);
+// them on the hook's thread; the chain and its answers are the same). The
+// message is WM_SYSKEYDOWN/UP for an Alt key or while an Alt key is down,
+// WM_KEYDOWN/UP otherwise. Returns true when a hook swallowed it. An event
+// that gets through updates the key state (either Alt key also sets VK_MENU)
+// and reaches the foreground window.
+bool pressKey(DWORD virtualKey, bool down);
 void tapKey(DWORD virtualKey);  // down then up
 bool keyIsDown(DWORD virtualKey);
 int installedHooks();
+// While set, SetWindowsHookExW installs nothing and gives null.
+void failHookInstallation(bool fail);
 struct KeyDelivery {
     HWND window;     // the foreground window that received it
     DWORD virtualKey;
@@ -193,6 +198,7 @@ void setCursorPos(int x, int y);
 // modal loop does while a box, menu or dialog is up). Returns how many.
 int pumpThreadMessages();
 int queuedMessages();  // messages waiting in the calling thread's queue
+int threadsWaitingForMessages();  // real threads of ours blocked in GetMessageW
 
 // ---- Shell ---------------------------------------------------------------------------
 
@@ -232,6 +238,12 @@ void addForeignMutex(const std::wstring& name);
 // The next CreateMutexW fails with that error code.
 void failNextMutexCreation(DWORD error);
 bool mutexHeld(const std::wstring& name);
+
+// ---- Our own process ----
+
+// The program's own module (what GetModuleHandleW(nullptr) gives) and process.
+HINSTANCE moduleHandle();
+DWORD ownProcessId();
 
 // ---- Our own windows --------------------------------------------------------------------
 

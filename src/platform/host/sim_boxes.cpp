@@ -1,0 +1,213 @@
+// Message boxes, the modal dialog, popup menus and the cursor.
+#include "platform/host/sim_state.h"
+
+namespace sim::detail {
+namespace {
+
+constexpr WORD welcomeTemplate = 101;
+constexpr DWORD errorResourceNameNotFound = 1814;
+constexpr DWORD errorInvalidMenuHandle = 1401;
+
+int defaultAnswer(UINT flags) {
+    return (flags & 0xF) == MB_YESNO ? IDNO : IDOK;
+}
+
+// The dialog window of the template, or null when our module has no such template.
+HWND openDialogLocked(HINSTANCE instance, LPCWSTR templateName, HWND owner, DLGPROC procedure,
+                      LPARAM parameter) {
+    State& s = state();
+    uintptr_t name = reinterpret_cast<uintptr_t>(templateName);
+    int templateId = name <= 0xFFFF ? static_cast<int>(name) : -1;
+    bool ours = (instance == sim::moduleHandle() || instance == nullptr) && templateId == welcomeTemplate;
+    HWND dialog = nullptr;
+    if (ours && procedure) {
+        Window window;
+        window.className = L"#32770";
+        window.title = L"Velmora Demo";
+        window.style = WS_VISIBLE | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+        window.exStyle = WS_EX_TOPMOST;
+        window.owner = owner;
+        window.processId = ownPid;
+        window.threadId = GetCurrentThreadId();
+        window.dialogProcedure = procedure;
+        dialog = insertWindowLocked(window, true);
+        s.dialogStates[dialog] = DialogState{};
+    }
+    s.dialogs.push_back({instance, templateId, owner, parameter, dialog});
+    if (!dialog) SetLastError(errorResourceNameNotFound);
+    return dialog;
+}
+
+MenuRecord* menuLocked(HMENU menu) {
+    State& s = state();
+    auto found = s.menuIndex.find(menu);
+    if (found == s.menuIndex.end() || s.menus[found->second].destroyed) return nullptr;
+    return &s.menus[found->second];
+}
+
+}  // namespace
+}  // namespace sim::detail
+
+using namespace sim::detail;
+
+int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT flags) {
+    sim::MessageBoxRecord record{owner, textOrEmpty(text), textOrEmpty(caption), flags};
+    std::function<int(const sim::MessageBoxRecord&)> responder;
+    {
+        std::lock_guard<std::mutex> guard(simMutex());
+        state().messageBoxes.push_back(record);
+        responder = state().messageBoxResponder;
+    }
+    return responder ? responder(record) : defaultAnswer(flags);
+}
+
+INT_PTR WINAPI DialogBoxParamW(HINSTANCE instance, LPCWSTR templateName, HWND owner, DLGPROC dialogProc,
+                               LPARAM initParam) {
+    HWND dialog = nullptr;
+    std::function<void(HWND)> responder;
+    {
+        std::lock_guard<std::mutex> guard(simMutex());
+        dialog = openDialogLocked(instance, templateName, owner, dialogProc, initParam);
+        responder = state().dialogResponder;
+    }
+    if (!dialog) return -1;
+    dialogProc(dialog, WM_INITDIALOG, 0, initParam);
+    if (responder) responder(dialog);
+    INT_PTR result = -1;
+    {
+        std::lock_guard<std::mutex> guard(simMutex());
+        DialogState& ending = state().dialogStates[dialog];
+        if (!ending.ended) ending = DialogState{true, -1};
+        result = ending.result;
+    }
+    dialogProc(dialog, WM_DESTROY, 0, 0);
+    std::lock_guard<std::mutex> guard(simMutex());
+    destroyWindowLocked(dialog);
+    return result;
+}
+
+BOOL WINAPI EndDialog(HWND dialog, INT_PTR result) {
+    std::lock_guard<std::mutex> guard(simMutex());
+    State& s = state();
+    auto found = s.dialogStates.find(dialog);
+    if (!queryWindowLocked(dialog) || found == s.dialogStates.end()) return FALSE;
+    if (!found->second.ended) found->second = DialogState{true, result};
+    return TRUE;
+}
+
+HMENU WINAPI CreatePopupMenu() {
+    std::lock_guard<std::mutex> guard(simMutex());
+    State& s = state();
+    HMENU menu = newHandle<HMENU>();
+    s.menuIndex[menu] = s.menus.size();
+    s.menus.push_back(sim::MenuRecord{{}, 0, 0, 0, nullptr, false});
+    return menu;
+}
+
+BOOL WINAPI AppendMenuW(HMENU menu, UINT flags, UINT_PTR id, LPCWSTR text) {
+    std::lock_guard<std::mutex> guard(simMutex());
+    sim::MenuRecord* record = menuLocked(menu);
+    if (!record) {
+        SetLastError(errorInvalidMenuHandle);
+        return FALSE;
+    }
+    record->items.push_back({flags, id, textOrEmpty(text)});
+    return TRUE;
+}
+
+BOOL WINAPI DestroyMenu(HMENU menu) {
+    std::lock_guard<std::mutex> guard(simMutex());
+    sim::MenuRecord* record = menuLocked(menu);
+    if (!record) {
+        SetLastError(errorInvalidMenuHandle);
+        return FALSE;
+    }
+    record->destroyed = true;
+    return TRUE;
+}
+
+BOOL WINAPI TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT*) {
+    sim::MenuRecord shown;
+    std::function<UINT_PTR(const sim::MenuRecord&)> responder;
+    {
+        std::lock_guard<std::mutex> guard(simMutex());
+        sim::MenuRecord* record = menuLocked(menu);
+        if (!record) {
+            SetLastError(errorInvalidMenuHandle);
+            return FALSE;
+        }
+        if (!queryWindowLocked(owner)) return FALSE;
+        record->trackFlags = flags;
+        record->x = x;
+        record->y = y;
+        record->owner = owner;
+        shown = *record;
+        responder = state().menuResponder;
+    }
+    UINT_PTR pick = responder ? responder(shown) : 0;
+    if (pick != 0) PostMessageW(owner, WM_COMMAND, pick, 0);
+    return TRUE;
+}
+
+BOOL WINAPI GetCursorPos(POINT* point) {
+    if (!point) return FALSE;
+    std::lock_guard<std::mutex> guard(simMutex());
+    *point = state().cursor;
+    return TRUE;
+}
+
+namespace sim {
+
+void answerMessageBoxes(std::function<int(const MessageBoxRecord&)> responder) {
+    std::lock_guard<std::mutex> guard(simMutex());
+    state().messageBoxResponder = std::move(responder);
+}
+
+const std::vector<MessageBoxRecord>& messageBoxes() {
+    std::lock_guard<std::mutex> guard(simMutex());
+    return state().messageBoxes;
+}
+
+void answerDialogs(std::function<void(HWND dialog)> responder) {
+    std::lock_guard<std::mutex> guard(simMutex());
+    state().dialogResponder = std::move(responder);
+}
+
+INT_PTR sendDialogCommand(HWND dialog, WORD commandId) {
+    DLGPROC procedure = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(simMutex());
+        const Window* found = findWindowLocked(dialog);
+        if (!found) return 0;
+        procedure = found->dialogProcedure;
+    }
+    return procedure ? procedure(dialog, WM_COMMAND, commandId, 0) : 0;
+}
+
+const std::vector<DialogRecord>& dialogs() {
+    std::lock_guard<std::mutex> guard(simMutex());
+    return state().dialogs;
+}
+
+bool dialogEnded(HWND dialog) {
+    std::lock_guard<std::mutex> guard(simMutex());
+    auto found = state().dialogStates.find(dialog);
+    return found != state().dialogStates.end() && found->second.ended;
+}
+
+void answerMenus(std::function<UINT_PTR(const MenuRecord&)> responder) {
+    std::lock_guard<std::mutex> guard(simMutex());
+    state().menuResponder = std::move(responder);
+}
+
+const std::vector<MenuRecord>& menus() {
+    std::lock_guard<std::mutex> guard(simMutex());
+    return state().menus;
+}
+
+void setCursorPos(int x, int y) {
+    std::lock_guard<std::mutex> guard(simMutex());
+    state().cursor = POINT{x, y};
+}
+
+}  // namespace sim

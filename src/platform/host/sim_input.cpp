@@ -1,0 +1,192 @@
+// The keyboard: low-level hooks and their chain, key state, synthetic keys.
+#include "platform/host/sim_state.h"
+
+#include <algorithm>
+
+namespace sim::detail {
+namespace {
+
+constexpr DWORD errorInvalidHookHandle = 1404;
+constexpr DWORD errorInvalidFilterProc = 1427;
+constexpr DWORD errorGlobalOnlyHook = 1429;
+constexpr DWORD injectedFlag = 0x10;  // LLKHF_INJECTED
+
+// One pass of an event through the chain on this thread; CallNextHookEx
+// continues from the procedure that is running.
+struct ChainRun {
+    std::vector<HOOKPROC> procedures;
+    size_t position = 0;
+};
+thread_local ChainRun* activeChain = nullptr;
+
+LRESULT callFrom(ChainRun& run, size_t index, WPARAM wParam, LPARAM lParam) {
+    if (index >= run.procedures.size()) return 0;
+    size_t outer = run.position;
+    run.position = index;
+    LRESULT answer = run.procedures[index](HC_ACTION, wParam, lParam);
+    run.position = outer;
+    return answer;
+}
+
+LRESULT runChain(std::vector<HOOKPROC> procedures, WPARAM wParam, LPARAM lParam) {
+    ChainRun run;
+    run.procedures = std::move(procedures);
+    ChainRun* outer = activeChain;
+    activeChain = &run;
+    LRESULT answer = callFrom(run, 0, wParam, lParam);
+    activeChain = outer;
+    return answer;
+}
+
+bool isAltKey(DWORD virtualKey) {
+    return virtualKey == VK_MENU || virtualKey == VK_LMENU || virtualKey == VK_RMENU;
+}
+
+void updateKeyStateLocked(DWORD virtualKey, bool down) {
+    State& s = state();
+    s.keyDown[virtualKey & 0xFF] = down;
+    if (virtualKey == VK_LMENU || virtualKey == VK_RMENU) {
+        s.keyDown[VK_MENU] = s.keyDown[VK_LMENU] || s.keyDown[VK_RMENU];
+    }
+}
+
+// The hooks of a thread go when it ends, as the system removes them.
+struct HookOwnerExit {
+    bool armed = false;
+    ~HookOwnerExit() {
+        if (!armed) return;
+        DWORD me = GetCurrentThreadId();
+        std::lock_guard<std::mutex> guard(simMutex());
+        auto& hooks = state().hooks;
+        hooks.erase(std::remove_if(hooks.begin(), hooks.end(), [&](const Hook& h) { return h.threadId == me; }),
+                    hooks.end());
+        threadQueues()[me].ended = true;
+        getMessageLeft().notify_all();
+    }
+};
+thread_local HookOwnerExit hookOwnerExit;
+
+// Runs one key event through the hooks; an event no hook swallowed updates
+// the key state and reaches the foreground window. True when swallowed.
+bool processKey(DWORD virtualKey, bool down, DWORD scanCode, DWORD flags, ULONG_PTR extraInfo) {
+    std::vector<HOOKPROC> procedures;
+    UINT message;
+    {
+        std::lock_guard<std::mutex> guard(simMutex());
+        State& s = state();
+        for (const Hook& hook : s.hooks) procedures.push_back(hook.procedure);
+        bool system = isAltKey(virtualKey) || s.keyDown[VK_MENU] || s.keyDown[VK_LMENU] || s.keyDown[VK_RMENU];
+        message = system ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
+    }
+    KBDLLHOOKSTRUCT event{virtualKey, scanCode, flags, static_cast<DWORD>(nowMilliseconds()), extraInfo};
+    if (!procedures.empty() && runChain(std::move(procedures), message, reinterpret_cast<LPARAM>(&event)) != 0) {
+        return true;
+    }
+    std::lock_guard<std::mutex> guard(simMutex());
+    updateKeyStateLocked(virtualKey, down);
+    state().deliveredKeys.push_back({state().foreground, virtualKey, down});
+    return false;
+}
+
+}  // namespace
+}  // namespace sim::detail
+
+using namespace sim::detail;
+
+HHOOK WINAPI SetWindowsHookExW(int hookType, HOOKPROC procedure, HINSTANCE, DWORD threadId) {
+    if (hookType != WH_KEYBOARD_LL) {
+        SetLastError(ERROR_INVALID_PARAMETER);  // only the low-level keyboard hook is modelled
+        return nullptr;
+    }
+    if (!procedure) {
+        SetLastError(errorInvalidFilterProc);
+        return nullptr;
+    }
+    if (threadId != 0) {
+        SetLastError(errorGlobalOnlyHook);
+        return nullptr;
+    }
+    hookOwnerExit.armed = true;
+    DWORD me = GetCurrentThreadId();
+    std::lock_guard<std::mutex> guard(simMutex());
+    if (state().hookInstallationFails) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    HHOOK handle = newHandle<HHOOK>();
+    auto& hooks = state().hooks;
+    hooks.insert(hooks.begin(), Hook{handle, procedure, me});
+    threadQueues()[me];  // a thread that hooks has a message queue
+    return handle;
+}
+
+BOOL WINAPI UnhookWindowsHookEx(HHOOK hook) {
+    std::lock_guard<std::mutex> guard(simMutex());
+    auto& hooks = state().hooks;
+    auto found = std::find_if(hooks.begin(), hooks.end(), [&](const Hook& h) { return h.handle == hook; });
+    if (found == hooks.end()) {
+        SetLastError(errorInvalidHookHandle);
+        return FALSE;
+    }
+    hooks.erase(found);
+    getMessageLeft().notify_all();
+    return TRUE;
+}
+
+LRESULT WINAPI CallNextHookEx(HHOOK, int, WPARAM wParam, LPARAM lParam) {
+    if (!activeChain) return 0;
+    return callFrom(*activeChain, activeChain->position + 1, wParam, lParam);
+}
+
+void WINAPI keybd_event(BYTE virtualKey, BYTE scanCode, DWORD flags, ULONG_PTR extraInfo) {
+    {
+        std::lock_guard<std::mutex> guard(simMutex());
+        state().syntheticKeys.push_back({virtualKey, flags});
+        state().keyTapSinceRequest = true;
+    }
+    processKey(virtualKey, (flags & KEYEVENTF_KEYUP) == 0, scanCode, injectedFlag, extraInfo);
+}
+
+SHORT WINAPI GetAsyncKeyState(int virtualKey) {
+    if (virtualKey < 0 || virtualKey > 0xFF) return 0;
+    std::lock_guard<std::mutex> guard(simMutex());
+    return state().keyDown[virtualKey] ? static_cast<SHORT>(0x8000) : 0;
+}
+
+namespace sim {
+
+bool pressKey(DWORD virtualKey, bool down) {
+    return processKey(virtualKey, down, 0, 0, 0);
+}
+
+void tapKey(DWORD virtualKey) {
+    pressKey(virtualKey, true);
+    pressKey(virtualKey, false);
+}
+
+bool keyIsDown(DWORD virtualKey) {
+    std::lock_guard<std::mutex> guard(simMutex());
+    return state().keyDown[virtualKey & 0xFF];
+}
+
+int installedHooks() {
+    std::lock_guard<std::mutex> guard(simMutex());
+    return static_cast<int>(state().hooks.size());
+}
+
+void failHookInstallation(bool fail) {
+    std::lock_guard<std::mutex> guard(simMutex());
+    state().hookInstallationFails = fail;
+}
+
+const std::vector<KeyDelivery>& deliveredKeys() {
+    std::lock_guard<std::mutex> guard(simMutex());
+    return state().deliveredKeys;
+}
+
+const std::vector<SyntheticKey>& syntheticKeys() {
+    std::lock_guard<std::mutex> guard(simMutex());
+    return state().syntheticKeys;
+}
+
+}  // namespace sim

@@ -1,0 +1,195 @@
+// Message queues of the real threads: posting, waiting, peeking, dispatching.
+#include "platform/host/sim_state.h"
+
+#include <chrono>
+
+namespace sim::detail {
+namespace {
+
+constexpr DWORD errorInvalidThreadId = 1444;
+
+bool matches(const MSG& message, HWND window, UINT filterMin, UINT filterMax) {
+    if (message.message == WM_QUIT) return true;
+    if (window == reinterpret_cast<HWND>(static_cast<intptr_t>(-1)) && message.hwnd) return false;
+    if (window && window != reinterpret_cast<HWND>(static_cast<intptr_t>(-1)) && message.hwnd != window) {
+        return false;
+    }
+    if (filterMin == 0 && filterMax == 0) return true;
+    return message.message >= filterMin && message.message <= filterMax;
+}
+
+// Takes (or copies) the first matching message of the queue.
+bool takeLocked(ThreadQueue& queue, MSG* out, HWND window, UINT filterMin, UINT filterMax, bool remove) {
+    for (auto at = queue.messages.begin(); at != queue.messages.end(); ++at) {
+        if (!matches(*at, window, filterMin, filterMax)) continue;
+        *out = *at;
+        if (remove) queue.messages.erase(at);
+        return true;
+    }
+    return false;
+}
+
+MSG makeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    MSG made{};
+    made.hwnd = window;
+    made.message = message;
+    made.wParam = wParam;
+    made.lParam = lParam;
+    made.time = static_cast<DWORD>(nowMilliseconds());
+    made.pt = state().cursor;
+    return made;
+}
+
+}  // namespace
+
+bool postLocked(DWORD threadId, const MSG& message) {
+    threadQueues()[threadId].messages.push_back(message);
+    messagePosted().notify_all();
+    return true;
+}
+
+namespace {
+
+bool ownsHooksLocked(DWORD thread) {
+    for (const Hook& hook : state().hooks) {
+        if (hook.threadId == thread) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// Every other real thread that waits in GetMessageW or owns a hook gets
+// WM_QUIT; waits (at most 2 s) until each has left GetMessageW (or ended) and
+// its hooks are gone. A thread that has not got there yet keeps its WM_QUIT.
+void endBlockedThreads(std::unique_lock<std::mutex>& guard) {
+    DWORD me = GetCurrentThreadId();
+    std::map<DWORD, uint64_t> targets;
+    for (auto& [thread, queue] : threadQueues()) {
+        if (thread != me && !queue.ended && (queue.waiting || ownsHooksLocked(thread))) {
+            targets[thread] = queue.departures;
+        }
+    }
+    for (const auto& target : targets) postLocked(target.first, makeMessage(nullptr, WM_QUIT, 0, 0));
+    auto left = [&](DWORD thread) {
+        const ThreadQueue& queue = threadQueues()[thread];
+        return queue.ended || queue.departures != targets[thread];
+    };
+    auto settled = [&] {
+        for (const auto& target : targets) {
+            if (!left(target.first) || ownsHooksLocked(target.first)) return false;
+        }
+        return true;
+    };
+    getMessageLeft().wait_for(guard, std::chrono::seconds(2), settled);
+    for (auto& [thread, queue] : threadQueues()) {
+        if (!targets.count(thread) || left(thread)) queue.messages.clear();
+    }
+}
+
+}  // namespace sim::detail
+
+using namespace sim::detail;
+
+BOOL WINAPI PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    std::lock_guard<std::mutex> guard(simMutex());
+    if (!window) return postLocked(GetCurrentThreadId(), makeMessage(nullptr, message, wParam, lParam));
+    const Window* found = queryWindowLocked(window);
+    if (!found) return FALSE;
+    // Another program's queue is beyond the simulation: the message is accepted and lost.
+    if (found->processId != ownPid) return TRUE;
+    return postLocked(found->threadId, makeMessage(window, message, wParam, lParam));
+}
+
+BOOL WINAPI PostThreadMessageW(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam) {
+    std::lock_guard<std::mutex> guard(simMutex());
+    if (!isRealThread(threadId)) {
+        SetLastError(errorInvalidThreadId);
+        return FALSE;
+    }
+    return postLocked(threadId, makeMessage(nullptr, message, wParam, lParam));
+}
+
+void WINAPI PostQuitMessage(int exitCode) {
+    std::lock_guard<std::mutex> guard(simMutex());
+    postLocked(GetCurrentThreadId(), makeMessage(nullptr, WM_QUIT, static_cast<WPARAM>(exitCode), 0));
+}
+
+BOOL WINAPI GetMessageW(MSG* message, HWND window, UINT filterMin, UINT filterMax) {
+    if (!message) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return -1;
+    }
+    DWORD me = GetCurrentThreadId();
+    std::unique_lock<std::mutex> guard(simMutex());
+    ThreadQueue& queue = threadQueues()[me];
+    queue.waiting = true;
+    while (!takeLocked(queue, message, window, filterMin, filterMax, true)) {
+        messagePosted().wait(guard);
+    }
+    queue.waiting = false;
+    ++queue.departures;
+    getMessageLeft().notify_all();
+    return message->message == WM_QUIT ? FALSE : TRUE;
+}
+
+BOOL WINAPI PeekMessageW(MSG* message, HWND window, UINT filterMin, UINT filterMax, UINT remove) {
+    if (!message) return FALSE;
+    DWORD me = GetCurrentThreadId();
+    std::lock_guard<std::mutex> guard(simMutex());
+    ThreadQueue& queue = threadQueues()[me];
+    return takeLocked(queue, message, window, filterMin, filterMax, (remove & PM_REMOVE) != 0) ? TRUE : FALSE;
+}
+
+BOOL WINAPI TranslateMessage(const MSG*) {
+    return FALSE;
+}
+
+LRESULT WINAPI DispatchMessageW(const MSG* message) {
+    if (!message || !message->hwnd) return 0;
+    WNDPROC procedure = nullptr;
+    DLGPROC dialogProcedure = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(simMutex());
+        const Window* found = queryWindowLocked(message->hwnd);
+        if (!found) return 0;
+        procedure = found->procedure;
+        dialogProcedure = found->dialogProcedure;
+    }
+    if (procedure) return procedure(message->hwnd, message->message, message->wParam, message->lParam);
+    if (dialogProcedure) {
+        return dialogProcedure(message->hwnd, message->message, message->wParam, message->lParam);
+    }
+    return 0;
+}
+
+namespace sim {
+
+// A modal loop stops at WM_QUIT and leaves it for the loop outside.
+int pumpThreadMessages() {
+    int dispatched = 0;
+    MSG message{};
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE) && message.message != WM_QUIT) {
+        PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE);
+        DispatchMessageW(&message);
+        ++dispatched;
+    }
+    return dispatched;
+}
+
+int queuedMessages() {
+    DWORD me = GetCurrentThreadId();
+    std::lock_guard<std::mutex> guard(simMutex());
+    return static_cast<int>(threadQueues()[me].messages.size());
+}
+
+int threadsWaitingForMessages() {
+    std::lock_guard<std::mutex> guard(simMutex());
+    int waiting = 0;
+    for (const auto& entry : threadQueues()) {
+        if (entry.second.waiting) ++waiting;
+    }
+    return waiting;
+}
+
+}  // namespace sim

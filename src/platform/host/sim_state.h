@@ -1,0 +1,193 @@
+// The simulated desktop's state, shared by the stand-in's files. One mutex
+// guards all of it; product code (procedures, callbacks, responders) is never
+// called while it is held.
+#pragma once
+
+#include "platform/host/simulated_desktop.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace sim::detail {
+
+struct Window {
+    std::wstring title;
+    std::wstring className;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    HWND owner = nullptr;
+    HWND parent = nullptr;
+    bool minimised = false;
+    bool messageOnly = false;
+    DWORD processId = 0;
+    DWORD threadId = 0;
+    int desktop = 0;
+    WNDPROC procedure = nullptr;        // windows of our own
+    DLGPROC dialogProcedure = nullptr;  // dialogs of our own
+    bool failTitle = false;
+    bool failClass = false;
+    bool failDesktop = false;
+    int vanishAfter = -1;  // answered queries left before it goes; -1: never
+};
+
+struct Process {
+    std::wstring imagePath;
+    std::wstring exeFile;
+    bool openable = true;
+    bool pathReadable = true;
+    DWORD threadId = 0;
+    DWORD parentId = 0;
+};
+
+struct SnapshotEntry {
+    DWORD processId;
+    DWORD parentId;
+    std::wstring exeFile;
+};
+
+enum class ObjectKind { Process, Snapshot, Mutex };
+
+// A kernel handle of ours: an opened process, a snapshot or a mutex.
+struct KernelObject {
+    ObjectKind kind = ObjectKind::Process;
+    DWORD processId = 0;
+    std::wstring imagePath;  // the path at opening, for a process that ends meanwhile
+    std::vector<SnapshotEntry> entries;
+    size_t cursor = 0;
+    std::wstring mutexName;
+};
+
+struct Hook {
+    HHOOK handle;
+    HOOKPROC procedure;
+    DWORD threadId;
+};
+
+struct DialogState {
+    bool ended = false;
+    INT_PTR result = 0;
+};
+
+struct Program {
+    std::wstring imagePath;
+    std::wstring exeFile;
+    std::wstring windowTitle;
+    std::wstring windowClass;
+};
+
+// Everything a fresh desktop starts over with.
+struct State {
+    std::map<HWND, Window> windows;
+    std::vector<HWND> zOrder;  // top-level, not message-only, top first
+    std::map<HWND, int> queries;
+    HWND desktopWindow = nullptr;
+    HWND shellWindow = nullptr;
+    HWND foreground = nullptr;
+
+    std::map<DWORD, Process> processes;
+    std::map<DWORD, DWORD> strayThreads;  // simulated threads of process ids never added
+    bool snapshotFails = false;
+    std::map<HANDLE, KernelObject> objects;
+    std::map<std::wstring, int> mutexHandles;  // name -> open handles of ours
+    std::set<std::wstring> foreignMutexes;
+    bool failNextMutex = false;
+    DWORD nextMutexError = 0;
+
+    ForegroundPolicy policy = ForegroundPolicy::Grant;
+    bool keyTapSinceRequest = false;
+    std::vector<ForegroundRequest> foregroundRequests;
+    std::vector<AttachCall> attachCalls;
+    std::multiset<std::pair<DWORD, DWORD>> attachments;
+    std::vector<HWND> flashedWindows;
+    std::vector<ShowCall> showCalls;
+
+    bool managerAvailable = true;
+    int currentDesktop = 0;
+    int desktopQueries = 0;
+    bool comInitialised = false;
+
+    std::vector<Hook> hooks;  // newest first
+    bool hookInstallationFails = false;
+    bool keyDown[256] = {};
+    std::vector<KeyDelivery> deliveredKeys;
+    std::vector<SyntheticKey> syntheticKeys;
+
+    std::vector<MessageBoxRecord> messageBoxes;
+    std::function<int(const MessageBoxRecord&)> messageBoxResponder;
+    std::vector<DialogRecord> dialogs;
+    std::map<HWND, DialogState> dialogStates;
+    std::function<void(HWND)> dialogResponder;
+    std::vector<MenuRecord> menus;
+    std::map<HMENU, size_t> menuIndex;
+    std::function<UINT_PTR(const MenuRecord&)> menuResponder;
+    POINT cursor = {0, 0};
+
+    std::vector<ShellExecuteRecord> shellExecutions;
+    std::map<std::wstring, Program> programs;
+    std::vector<TrayIcon> trayIcons;
+    bool iconResourcePresent = true;
+    HICON appIcon = nullptr;
+
+    std::map<std::wstring, WNDPROC> classes;
+    std::map<ATOM, std::wstring> classAtoms;
+    ATOM nextAtom = 0xC000;
+};
+
+// The message queue of one real thread. Kept for the life of the process.
+struct ThreadQueue {
+    std::deque<MSG> messages;
+    bool waiting = false;      // blocked in GetMessageW
+    uint64_t departures = 0;   // times it has left GetMessageW
+    bool ended = false;        // a hook thread that has finished
+};
+
+std::mutex& simMutex();
+State& state();                                  // needs simMutex
+std::map<DWORD, ThreadQueue>& threadQueues();     // needs simMutex
+std::condition_variable& messagePosted();
+std::condition_variable& getMessageLeft();
+
+// Handles of every kind come from one counter and are never reused.
+uintptr_t newHandleValue();
+template <typename H>
+H newHandle() {
+    return reinterpret_cast<H>(newHandleValue());
+}
+DWORD newSimulatedThreadId();
+bool isRealThread(DWORD threadId);  // a thread of ours that has asked for its id
+
+// Counts a query of the product that names the window; destroys a window whose
+// answered queries have run out. Null (and ERROR_INVALID_WINDOW_HANDLE) for a
+// window that is gone.
+Window* queryWindowLocked(HWND window);
+Window* findWindowLocked(HWND window);  // no counting, for the test API
+void destroyWindowLocked(HWND window);
+void bringToFrontLocked(HWND window);   // foreground and top of the z-order
+void moveForegroundAwayLocked(HWND window);
+// Puts a window into the desktop; a listed one goes on top of the z-order.
+HWND insertWindowLocked(const Window& window, bool listed);
+HWND addWindowLocked(const WindowSpec& spec);  // another program's window
+DWORD addProcessLocked(const ProcessSpec& spec);
+DWORD threadOfProcessLocked(DWORD processId);
+void installStockProcessesLocked();
+bool postLocked(DWORD threadId, const MSG& message);
+int64_t nowMilliseconds();
+void resetClock();
+// Ends the product's threads that wait for messages or hold hooks; clears the queues.
+void endBlockedThreads(std::unique_lock<std::mutex>& guard);
+
+extern const wchar_t* const ownImagePath;
+constexpr DWORD ownPid = 900;
+
+std::wstring fileNameOf(const std::wstring& path);
+std::wstring textOrEmpty(LPCWSTR text);
+
+}  // namespace sim::detail

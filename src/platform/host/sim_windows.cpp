@@ -1,0 +1,380 @@
+// Windows of the simulated desktop: their life, their properties and the
+// product's queries about them.
+#include "platform/host/sim_state.h"
+
+#include <algorithm>
+
+namespace sim::detail {
+namespace {
+
+constexpr DWORD errorInvalidIndex = 1413;
+constexpr DWORD wsMinimize = 0x20000000;  // set in the style of a minimised window
+
+// Copies at most capacity - 1 units and a NUL; returns the units copied.
+template <typename Char, typename Convert>
+int copyCut(const std::wstring& text, Char* out, int capacity, Convert convert) {
+    if (!out || capacity <= 0) return 0;
+    size_t units = std::min(text.size(), static_cast<size_t>(capacity - 1));
+    for (size_t i = 0; i < units; ++i) out[i] = convert(text[i]);
+    out[units] = 0;
+    return static_cast<int>(units);
+}
+
+wchar_t sameUnit(wchar_t unit) {
+    return unit;
+}
+
+// The ANSI text of a window: units below 0x100 keep their value, others become '?'.
+char narrowUnit(wchar_t unit) {
+    return static_cast<unsigned>(unit) < 0x100 ? static_cast<char>(unit) : '?';
+}
+
+template <typename Char, typename Convert>
+int readText(HWND window, Char* out, int capacity, bool title, Convert convert) {
+    std::lock_guard<std::mutex> guard(simMutex());
+    Window* found = queryWindowLocked(window);
+    if (!found || (title ? found->failTitle : found->failClass)) {
+        if (out && capacity > 0) out[0] = 0;
+        return 0;
+    }
+    return copyCut(title ? found->title : found->className, out, capacity, convert);
+}
+
+void collectDoomed(HWND window, std::vector<HWND>& doomed) {
+    if (std::find(doomed.begin(), doomed.end(), window) != doomed.end()) return;
+    doomed.push_back(window);
+    for (const auto& [handle, other] : state().windows) {
+        if (other.parent == window || other.owner == window) collectDoomed(handle, doomed);
+    }
+}
+
+}  // namespace
+
+Window* findWindowLocked(HWND window) {
+    auto found = state().windows.find(window);
+    return found == state().windows.end() ? nullptr : &found->second;
+}
+
+Window* queryWindowLocked(HWND window) {
+    State& s = state();
+    if (window) ++s.queries[window];
+    Window* found = findWindowLocked(window);
+    if (found && found->vanishAfter == 0) {
+        destroyWindowLocked(window);
+        found = nullptr;
+    }
+    if (!found) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    if (found->vanishAfter > 0) --found->vanishAfter;
+    return found;
+}
+
+// Children and owned windows go with their window, as on the real desktop.
+void destroyWindowLocked(HWND window) {
+    State& s = state();
+    if (!findWindowLocked(window)) return;
+    std::vector<HWND> doomed;
+    collectDoomed(window, doomed);
+    for (HWND gone : doomed) {
+        s.windows.erase(gone);
+        s.zOrder.erase(std::remove(s.zOrder.begin(), s.zOrder.end(), gone), s.zOrder.end());
+        if (s.foreground == gone) s.foreground = nullptr;
+        if (s.shellWindow == gone) s.shellWindow = nullptr;
+    }
+}
+
+void bringToFrontLocked(HWND window) {
+    State& s = state();
+    s.foreground = window;
+    auto at = std::find(s.zOrder.begin(), s.zOrder.end(), window);
+    if (at != s.zOrder.end()) s.zOrder.erase(at);
+    s.zOrder.insert(s.zOrder.begin(), window);
+}
+
+// The window stops being able to hold the foreground: the next visible,
+// restored top-level window in z-order takes it, or none.
+void moveForegroundAwayLocked(HWND window) {
+    State& s = state();
+    if (s.foreground != window) return;
+    s.foreground = nullptr;
+    for (HWND other : s.zOrder) {
+        const Window& candidate = s.windows.at(other);
+        if (other != window && (candidate.style & WS_VISIBLE) && !candidate.minimised) {
+            s.foreground = other;
+            return;
+        }
+    }
+}
+
+HWND insertWindowLocked(const Window& window, bool listed) {
+    State& s = state();
+    HWND handle = newHandle<HWND>();
+    s.windows[handle] = window;
+    if (listed) s.zOrder.insert(s.zOrder.begin(), handle);
+    return handle;
+}
+
+HWND addWindowLocked(const WindowSpec& spec) {
+    Window window;
+    window.title = spec.title;
+    window.className = spec.className;
+    window.style = spec.style;
+    window.exStyle = spec.exStyle;
+    window.owner = spec.owner;
+    window.parent = spec.parent;
+    window.minimised = spec.minimised;
+    window.desktop = spec.desktop;
+    window.processId = spec.processId;
+    if (window.processId == 0) {
+        ProcessSpec process;
+        process.imagePath = spec.imagePath;
+        window.processId = addProcessLocked(process);
+    }
+    window.threadId = threadOfProcessLocked(window.processId);
+    return insertWindowLocked(window, spec.parent == nullptr);
+}
+
+}  // namespace sim::detail
+
+using namespace sim::detail;
+
+BOOL WINAPI EnumWindows(WNDENUMPROC callback, LPARAM parameter) {
+    if (!callback) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::vector<HWND> snapshot;
+    {
+        std::lock_guard<std::mutex> guard(simMutex());
+        snapshot = state().zOrder;
+    }
+    for (HWND window : snapshot) {
+        if (!callback(window, parameter)) return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL WINAPI IsWindow(HWND window) {
+    std::lock_guard<std::mutex> guard(simMutex());
+    return queryWindowLocked(window) ? TRUE : FALSE;
+}
+
+// Visible when it and every parent carry WS_VISIBLE.
+BOOL WINAPI IsWindowVisible(HWND window) {
+    std::lock_guard<std::mutex> guard(simMutex());
+    const Window* found = queryWindowLocked(window);
+    for (int depth = 0; found && depth < 64; ++depth) {
+        if ((found->style & WS_VISIBLE) == 0) return FALSE;
+        if (!found->parent) return TRUE;
+        found = findWindowLocked(found->parent);
+    }
+    return FALSE;
+}
+
+BOOL WINAPI IsIconic(HWND window) {
+    std::lock_guard<std::mutex> guard(simMutex());
+    const Window* found = queryWindowLocked(window);
+    return found && found->minimised ? TRUE : FALSE;
+}
+
+int WINAPI GetWindowTextLengthW(HWND window) {
+    std::lock_guard<std::mutex> guard(simMutex());
+    const Window* found = queryWindowLocked(window);
+    return found ? static_cast<int>(found->title.size()) : 0;
+}
+
+int WINAPI GetWindowTextW(HWND window, LPWSTR text, int capacity) {
+    return readText(window, text, capacity, true, sameUnit);
+}
+
+int WINAPI GetWindowTextA(HWND window, LPSTR text, int capacity) {
+    return readText(window, text, capacity, true, narrowUnit);
+}
+
+int WINAPI GetClassNameW(HWND window, LPWSTR name, int capacity) {
+    return readText(window, name, capacity, false, sameUnit);
+}
+
+int WINAPI GetClassNameA(HWND window, LPSTR name, int capacity) {
+    return readText(window, name, capacity, false, narrowUnit);
+}
+
+LONG WINAPI GetWindowLongW(HWND window, int index) {
+    std::lock_guard<std::mutex> guard(simMutex());
+    const Window* found = queryWindowLocked(window);
+    if (!found) return 0;
+    if (index == GWL_STYLE) {
+        return static_cast<LONG>(found->style | (found->minimised ? wsMinimize : 0));
+    }
+    if (index == GWL_EXSTYLE) return static_cast<LONG>(found->exStyle);
+    SetLastError(errorInvalidIndex);
+    return 0;
+}
+
+HWND WINAPI GetAncestor(HWND window, UINT flags) {
+    std::lock_guard<std::mutex> guard(simMutex());
+    State& s = state();
+    const Window* found = queryWindowLocked(window);
+    if (!found || window == s.desktopWindow) return nullptr;
+    if (flags == GA_PARENT) return found->parent ? found->parent : found->messageOnly ? nullptr : s.desktopWindow;
+    if (flags != GA_ROOT && flags != GA_ROOTOWNER) return nullptr;
+    HWND root = window;
+    for (int depth = 0; depth < 64 && found->parent && findWindowLocked(found->parent); ++depth) {
+        root = found->parent;
+        found = findWindowLocked(root);
+    }
+    if (flags == GA_ROOT) return root;
+    for (int depth = 0; depth < 64 && found->owner && findWindowLocked(found->owner); ++depth) {
+        root = found->owner;
+        found = findWindowLocked(root);
+    }
+    return root;
+}
+
+HWND WINAPI GetWindow(HWND window, UINT command) {
+    std::lock_guard<std::mutex> guard(simMutex());
+    const Window* found = queryWindowLocked(window);
+    if (!found || command != GW_OWNER) return nullptr;
+    return findWindowLocked(found->owner) ? found->owner : nullptr;
+}
+
+HWND WINAPI GetShellWindow() {
+    std::lock_guard<std::mutex> guard(simMutex());
+    return state().shellWindow;
+}
+
+HWND WINAPI GetDesktopWindow() {
+    std::lock_guard<std::mutex> guard(simMutex());
+    return state().desktopWindow;
+}
+
+DWORD WINAPI GetWindowThreadProcessId(HWND window, LPDWORD processId) {
+    std::lock_guard<std::mutex> guard(simMutex());
+    const Window* found = queryWindowLocked(window);
+    if (!found) return 0;
+    if (processId) *processId = found->processId;
+    return found->threadId;
+}
+
+HWND WINAPI FindWindowW(LPCWSTR className, LPCWSTR windowName) {
+    std::lock_guard<std::mutex> guard(simMutex());
+    State& s = state();
+    for (HWND window : s.zOrder) {
+        const Window& candidate = s.windows.at(window);
+        if (className && candidate.className != className) continue;
+        if (windowName && candidate.title != windowName) continue;
+        return window;
+    }
+    return nullptr;
+}
+
+BOOL WINAPI GetWindowPlacement(HWND window, WINDOWPLACEMENT* placement) {
+    std::lock_guard<std::mutex> guard(simMutex());
+    const Window* found = queryWindowLocked(window);
+    if (!found || !placement) return FALSE;
+    *placement = WINDOWPLACEMENT{};
+    placement->length = sizeof(WINDOWPLACEMENT);
+    placement->showCmd = found->minimised ? SW_SHOWMINIMIZED : SW_SHOWNORMAL;
+    return TRUE;
+}
+
+namespace sim {
+
+HWND addWindow(const WindowSpec& spec) {
+    std::lock_guard<std::mutex> guard(simMutex());
+    return addWindowLocked(spec);
+}
+
+HWND addAppWindow(const std::wstring& title, const std::wstring& imagePath) {
+    WindowSpec spec;
+    spec.title = title;
+    spec.imagePath = imagePath;
+    return addWindow(spec);
+}
+
+void destroyWindow(HWND window) {
+    std::lock_guard<std::mutex> guard(simMutex());
+    destroyWindowLocked(window);
+}
+
+namespace {
+template <typename Change>
+void changeWindow(HWND window, Change change) {
+    std::lock_guard<std::mutex> guard(simMutex());
+    if (Window* found = findWindowLocked(window)) change(*found);
+}
+}  // namespace
+
+void setTitle(HWND window, const std::wstring& title) {
+    changeWindow(window, [&](Window& w) { w.title = title; });
+}
+
+void setStyle(HWND window, DWORD style) {
+    changeWindow(window, [&](Window& w) { w.style = style; });
+}
+
+void setExStyle(HWND window, DWORD exStyle) {
+    changeWindow(window, [&](Window& w) { w.exStyle = exStyle; });
+}
+
+void setOwner(HWND window, HWND owner) {
+    changeWindow(window, [&](Window& w) { w.owner = owner; });
+}
+
+void setMinimised(HWND window, bool minimised) {
+    changeWindow(window, [&](Window& w) { w.minimised = minimised; });
+}
+
+void failTitleReads(HWND window, bool fail) {
+    changeWindow(window, [&](Window& w) { w.failTitle = fail; });
+}
+
+void failClassReads(HWND window, bool fail) {
+    changeWindow(window, [&](Window& w) { w.failClass = fail; });
+}
+
+void vanishAfterQueries(HWND window, int queries) {
+    changeWindow(window, [&](Window& w) { w.vanishAfter = queries < 0 ? 0 : queries; });
+}
+
+void moveToDesktop(HWND window, int desktop) {
+    changeWindow(window, [&](Window& w) { w.desktop = desktop; });
+}
+
+void failDesktopQuery(HWND window, bool fail) {
+    changeWindow(window, [&](Window& w) { w.failDesktop = fail; });
+}
+
+int queriesMade(HWND window) {
+    std::lock_guard<std::mutex> guard(simMutex());
+    auto found = state().queries.find(window);
+    return found == state().queries.end() ? 0 : found->second;
+}
+
+void setShellWindow(HWND window) {
+    std::lock_guard<std::mutex> guard(simMutex());
+    state().shellWindow = window;
+}
+
+std::vector<HWND> zOrder() {
+    std::lock_guard<std::mutex> guard(simMutex());
+    return state().zOrder;
+}
+
+HWND findOwnWindow(const std::wstring& className) {
+    std::lock_guard<std::mutex> guard(simMutex());
+    for (const auto& [handle, window] : state().windows) {
+        if (window.processId == ownPid && window.className == className) return handle;
+    }
+    return nullptr;
+}
+
+bool isMessageOnly(HWND window) {
+    std::lock_guard<std::mutex> guard(simMutex());
+    const Window* found = findWindowLocked(window);
+    return found && found->messageOnly;
+}
+
+}  // namespace sim

@@ -1,0 +1,159 @@
+// Windows the product makes for itself, and their message queues.
+#include "platform/win32.h"
+#include "support/desktop_test.h"
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct Received {
+    HWND window;
+    UINT message;
+    WPARAM wParam;
+    BOOL aliveDuring;  // IsWindow while the procedure ran
+};
+std::vector<Received> received;
+
+LRESULT CALLBACK recordingProc(HWND window, UINT message, WPARAM wParam, LPARAM) {
+    // Calls back into the stand-in: it must not be holding its lock.
+    received.push_back({window, message, wParam, IsWindow(window)});
+    return 0;
+}
+
+LRESULT CALLBACK refusingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    recordingProc(window, message, wParam, lParam);
+    return message == WM_CREATE ? -1 : 0;
+}
+
+ATOM registerClass(const wchar_t* name, WNDPROC procedure) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = name;
+    return RegisterClassExW(&windowClass);
+}
+
+class SimOwnWindowsTest : public DesktopTest {
+protected:
+    void SetUp() override {
+        DesktopTest::SetUp();
+        received.clear();
+        ASSERT_NE(registerClass(L"VelmoraTray", recordingProc), 0);
+    }
+};
+
+TEST_F(SimOwnWindowsTest, RegisteringAClassTwice_Fails) {
+    EXPECT_EQ(registerClass(L"VelmoraTray", recordingProc), 0);
+    EXPECT_EQ(registerClass(L"Nameless", nullptr), 0);
+}
+
+TEST_F(SimOwnWindowsTest, CreateWindow_SendsWmCreateAtOnce_AndBelongsToTheCallingThread) {
+    HWND window = CreateWindowExW(0, L"VelmoraTray", L"Tray", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].message, static_cast<UINT>(WM_CREATE));
+    EXPECT_TRUE(received[0].aliveDuring);
+    DWORD processId = 0;
+    EXPECT_EQ(GetWindowThreadProcessId(window, &processId), GetCurrentThreadId());
+    EXPECT_EQ(processId, sim::ownProcessId());
+    EXPECT_EQ(sim::findOwnWindow(L"VelmoraTray"), window);
+    EXPECT_TRUE(sim::isMessageOnly(window));
+}
+
+TEST_F(SimOwnWindowsTest, MessageOnlyWindow_IsNeverEnumeratedNorFound) {
+    HWND window = CreateWindowExW(0, L"VelmoraTray", L"Tray", WS_VISIBLE, 0, 0, 0, 0, HWND_MESSAGE,
+                                  nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(sim::zOrder().empty());
+    EXPECT_EQ(FindWindowW(L"VelmoraTray", L"Tray"), nullptr);
+    EXPECT_FALSE(SetForegroundWindow(window));
+    EXPECT_EQ(GetForegroundWindow(), nullptr);
+}
+
+TEST_F(SimOwnWindowsTest, TopLevelWindowOfOurs_GoesOnTopOfTheZOrder) {
+    HWND other = sim::addAppWindow(L"Notes", L"C:\\Windows\\notepad.exe");
+    HWND ours = CreateWindowExW(0, L"VelmoraTray", L"Ours", WS_VISIBLE, 0, 0, 0, 0, nullptr, nullptr,
+                                nullptr, nullptr);
+    EXPECT_EQ(sim::zOrder(), (std::vector<HWND>{ours, other}));
+    EXPECT_EQ(GetForegroundWindow(), nullptr);
+}
+
+TEST_F(SimOwnWindowsTest, CreateWindow_FailsForAnUnregisteredClass) {
+    SetLastError(0);
+    EXPECT_EQ(CreateWindowExW(0, L"NoSuchClass", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr),
+              nullptr);
+    EXPECT_NE(GetLastError(), 0u);
+    EXPECT_TRUE(received.empty());
+}
+
+TEST_F(SimOwnWindowsTest, ProcedureRefusingCreation_LeavesNoWindow) {
+    ASSERT_NE(registerClass(L"Refusing", refusingProc), 0);
+    EXPECT_EQ(CreateWindowExW(0, L"Refusing", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr),
+              nullptr);
+    EXPECT_EQ(sim::findOwnWindow(L"Refusing"), nullptr);
+}
+
+TEST_F(SimOwnWindowsTest, DestroyWindow_SendsWmDestroyWhileTheWindowLives_ThenRemovesIt) {
+    HWND window = CreateWindowExW(0, L"VelmoraTray", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(DestroyWindow(window));
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[1].message, static_cast<UINT>(WM_DESTROY));
+    EXPECT_TRUE(received[1].aliveDuring);
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_FALSE(DestroyWindow(window));
+    EXPECT_EQ(sim::findOwnWindow(L"VelmoraTray"), nullptr);
+}
+
+TEST_F(SimOwnWindowsTest, DestroyWindow_OfAnotherThreadsWindow_Fails) {
+    HWND window = CreateWindowExW(0, L"VelmoraTray", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    BOOL destroyed = TRUE;
+    std::thread other([&] { destroyed = DestroyWindow(window); });
+    other.join();
+    EXPECT_FALSE(destroyed);
+    EXPECT_TRUE(IsWindow(window));
+    EXPECT_FALSE(DestroyWindow(sim::addAppWindow(L"Notes", L"C:\\Windows\\notepad.exe")));
+}
+
+TEST_F(SimOwnWindowsTest, PostedMessages_WaitInTheOwnersQueue_UntilDispatched) {
+    HWND window = CreateWindowExW(0, L"VelmoraTray", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    received.clear();
+    ASSERT_TRUE(PostMessageW(window, WM_USER + 1, 7, 0));
+    ASSERT_TRUE(PostMessageW(window, WM_COMMAND, 2, 0));
+    EXPECT_TRUE(received.empty());
+    EXPECT_EQ(sim::queuedMessages(), 2);
+
+    MSG message{};
+    ASSERT_TRUE(PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE));
+    EXPECT_EQ(message.message, static_cast<UINT>(WM_USER + 1));
+    EXPECT_EQ(sim::queuedMessages(), 2);
+    EXPECT_EQ(sim::pumpThreadMessages(), 2);
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[0].message, static_cast<UINT>(WM_USER + 1));
+    EXPECT_EQ(received[0].wParam, 7u);
+    EXPECT_EQ(received[1].message, static_cast<UINT>(WM_COMMAND));
+    EXPECT_FALSE(PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE));
+}
+
+TEST_F(SimOwnWindowsTest, PostingToADeadWindow_Fails) {
+    HWND window = CreateWindowExW(0, L"VelmoraTray", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    DestroyWindow(window);
+    EXPECT_FALSE(PostMessageW(window, WM_USER, 0, 0));
+    EXPECT_EQ(sim::queuedMessages(), 0);
+}
+
+TEST_F(SimOwnWindowsTest, PumpStopsAtWmQuit_AndLeavesItForTheOuterLoop) {
+    PostMessageW(nullptr, WM_USER, 0, 0);
+    PostQuitMessage(3);
+    PostMessageW(nullptr, WM_USER, 0, 0);
+    EXPECT_EQ(sim::pumpThreadMessages(), 1);
+    MSG message{};
+    EXPECT_FALSE(GetMessageW(&message, nullptr, 0, 0));
+    EXPECT_EQ(message.message, static_cast<UINT>(WM_QUIT));
+    EXPECT_EQ(message.wParam, 3u);
+}
+
+}  // namespace
