@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Alt+Tab to foreground change under Wine: with Wine's notepad and explorer,
+# the Paint stand-in and the program running, the driver injects Alt+Tab,
+# polls GetForegroundWindow every millisecond and times the change with
+# QueryPerformanceCounter, then pauses before the next switch. Prints the
+# median and the 95th percentile; asserts nothing.
+#
+# Usage: bench/wine/switch_latency.sh BUILD_DIR [SWITCHES] [PAUSE_MS]
+set -uo pipefail
+[ $# -ge 1 ] || { echo "usage: $0 BUILD_DIR [SWITCHES] [PAUSE_MS]" >&2; exit 2; }
+build_dir=$(cd "$1" && pwd) || exit 2
+switches=${2:-60}
+pause=${3:-250}
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../../tests/e2e/lib.sh"
+
+e2e_start "$build_dir" || exit 1
+start_bg notepad notepad
+start_bg explorer explorer.exe
+start_bg paint mspaint.exe
+drv wait-window 15000 "title=Untitled - Notepad" + wait-window 15000 class=ExplorerWClass \
+  + wait-window 15000 "title=Untitled - Paint" >/dev/null || { echo "the programs did not open"; exit 1; }
+start_bg app "$E2E_PRODUCT"
+dismiss_welcome || { echo "the welcome dialog did not come and go"; exit 1; }
+bring_forward "title=Untitled - Notepad" || exit 1
+drv sleep 300 >/dev/null
+output=$(drv bench-switch "$switches" "$pause")
+grep '^switch ' <<<"$output" >"$E2E_WORK/switches.txt"
+grep '^bench-switch' <<<"$output"

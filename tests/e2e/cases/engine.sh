@@ -1,0 +1,44 @@
+# The switch engine under Wine, with Wine's notepad and explorer and the
+# Paint stand-in: Alt+Tab follows the built-in switch order, a double press
+# after a switch moves on to the next candidate and is learned, and the
+# next single press from that window goes to the window learned.
+
+# alt_tab_to EXPECTED_CONDITION...: one Alt+Tab, then the window expected in
+# front within 3 s (the switch lands 300 to 400 ms after the Tab).
+alt_tab_to() { drv alt-tab + wait-foreground 3000 "$@"; }
+alt_tab_tab_to() { drv alt-tab-tab + wait-foreground 3000 "$@"; }
+
+test_engine() {
+  start_bg notepad notepad
+  start_bg explorer explorer.exe
+  start_bg paint mspaint.exe
+  drv wait-window 15000 "title=Untitled - Notepad" + wait-window 15000 class=ExplorerWClass \
+    + wait-window 15000 "title=Untitled - Paint" >/dev/null || { check_failed "the three programs did not open"; return 1; }
+  start_bg app "$E2E_PRODUCT"
+  dismiss_welcome || { check_failed "the welcome dialog did not come and go"; return 1; }
+  local notepad="title=Untitled - Notepad" paint="title=Untitled - Paint" explorer="class=ExplorerWClass"
+
+  # The built-in order: notepad -> Paint -> explorer -> notepad.
+  bring_forward "$notepad" || { check_failed "notepad did not come to the front"; return 1; }
+  alt_tab_to "$paint" || { check_failed "Alt+Tab from notepad did not bring Paint forward"; return 1; }
+  alt_tab_to "$explorer" || { check_failed "Alt+Tab from Paint did not bring explorer forward"; return 1; }
+  alt_tab_to "$notepad" || { check_failed "Alt+Tab from explorer did not bring notepad forward"; return 1; }
+
+  # The user comes to notepad by a click; Alt+Tab goes to Paint, its first
+  # candidate. A double press rejects that: explorer, the next candidate of
+  # notepad, comes forward and is learned as notepad's successor.
+  bring_forward "$paint" && bring_forward "$notepad" || return 1
+  alt_tab_to "$paint" || { check_failed "Alt+Tab from notepad did not bring Paint forward"; return 1; }
+  alt_tab_tab_to "$explorer" || { check_failed "the double press did not move on to explorer"; return 1; }
+
+  # Back in notepad by a click: a single press now goes to explorer, learned.
+  bring_forward "$notepad" || return 1
+  alt_tab_to "$explorer" || { check_failed "the next Alt+Tab from notepad did not go to explorer, the window learned"; return 1; }
+
+  # Another double press steps on through notepad's candidates, wrapping
+  # around to Paint, and that is what a single press from notepad finds next.
+  alt_tab_tab_to "$paint" || { check_failed "a second double press did not step on to Paint"; return 1; }
+  bring_forward "$notepad" || return 1
+  alt_tab_to "$paint" || { check_failed "Alt+Tab from notepad did not go to Paint, learned last"; return 1; }
+  bg_alive app || { check_failed "the program ended"; return 1; }
+}

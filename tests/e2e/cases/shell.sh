@@ -1,0 +1,122 @@
+# The application shell under Wine: the welcome dialog, the walkthrough that
+# its OK starts, the tray icon in the virtual desktop's notification area
+# with its left-click box and its menu, and Exit with both prompts answered
+# No. Screenshots of the dialog and the menu are kept with the test's log.
+
+# check_walkthrough CHANGES [START]: three switches 1.2 to 2.2 s apart in the
+# built-in order (notepad, Paint, explorer, round again), ending where they
+# began and followed by no other switch; when START is given, beginning
+# there. Sets WALKTHROUGH_START.
+check_walkthrough() {
+  local changes=$1 start=${2:-}
+  local found
+  found=$(awk '
+    { t[NR] = $1; n[NR] = $2 }
+    function rotation(a, b, c) {
+      return (a == "notepad" && b == "paint" && c == "explorer") || (a == "paint" && b == "explorer" && c == "notepad") ||
+             (a == "explorer" && b == "notepad" && c == "paint")
+    }
+    END {
+      for (i = 1; i + 3 <= NR; i++) {
+        ok = rotation(n[i], n[i + 1], n[i + 2]) && n[i + 3] == n[i]
+        for (k = 1; k <= 3; k++) { gap = t[i + k] - t[i + k - 1]; if (gap < 1200 || gap > 2200) ok = 0 }
+        if (ok) { print n[i], NR - (i + 3); exit }
+      }
+    }' <<<"$changes")
+  echo "foreground changes (ms, window):" $changes
+  [ -n "$found" ] || { check_failed "no walkthrough notepad -> Paint -> explorer -> notepad (or a rotation of it), 1.2 to 2.2 s a step"; return 1; }
+  local after
+  read -r WALKTHROUGH_START after <<<"$found"
+  expect_eq "$after" 0 "no switch after the walkthrough came back to its first window" || return 1
+  [ -z "$start" ] || expect_eq "$WALKTHROUGH_START" "$start" "the walkthrough begins in $start" || return 1
+}
+
+test_shell() {
+  start_bg app "$E2E_PRODUCT"
+  local welcome
+  welcome=$(drv wait-dialog 15000 "caption=Velmora Demo" "text=Welcome to the Velmora Demo!")
+  echo "$welcome"
+  local text
+  for text in "Welcome to the Velmora Demo!" \
+    "Velmora will open some common applications and demostrate the switch order." \
+    "The demo uses a generated data set for the prediction algorithm to use." \
+    "Use the tray icon to demostrate the current switch order or stop the demo." \
+    "Press OK to get started."; do
+    expect_line "$welcome" "^dialog-child 0x[0-9a-f]+ id=-1 class=Static text=${text//./\\.}$" "the dialog reads '$text'" || return 1
+  done
+  expect_line "$welcome" "^dialog-child 0x[0-9a-f]+ id=1 class=Button text=OK$" "the dialog has its OK button" || return 1
+  expect_line "$welcome" "^dialog 0x[0-9a-f]+ .*topmost=1 caption=Velmora Demo$" "the dialog stays on top" || return 1
+  screenshot_settled "$(e2e_artifact welcome-dialog.png)"
+
+  # OK opens explorer, Paint and notepad, brings notepad forward and walks
+  # through the order. (Under Wine the dialog's end activates the next window
+  # asynchronously and now and then lands after notepad was brought forward;
+  # the walkthrough then begins at that window, which the log says.)
+  local watch changes
+  watch=$(drv press OK "caption=Velmora Demo" + watch-foreground 9500)
+  echo "$watch"
+  changes=$(foreground_changes <<<"$watch")
+  check_walkthrough "$changes" || return 1
+  echo "the walkthrough after OK began at $WALKTHROUGH_START"
+
+  # The tray icon: a real click on it shows the left-click box.
+  TRAY_POINT=$(tray_icon_point) || { check_failed "no taskbar with a notification area"; return 1; }
+  echo "tray icon at $TRAY_POINT"
+  xdo mousemove $TRAY_POINT click 1
+  local box
+  box=$(drv wait-dialog 3000 "caption=Velmora Demo" "text=Left Click on Tray Icon!") ||
+    { check_failed "a click on the tray icon showed no 'Left Click on Tray Icon!' box"; return 1; }
+  echo "$box"
+  drv press OK "text=Left Click on Tray Icon!" + wait-gone 3000 class=#32770 "title=Velmora Demo" >/dev/null ||
+    { check_failed "the left-click box did not close"; return 1; }
+
+  # The right-click menu, on screen as a menu of "Demo Order" and "Exit"
+  # built by the fixture in the same way at the same place.
+  local menu_rect
+  menu_rect=$(open_tray_menu) || { check_failed "a right click on the tray icon opened no menu"; return 1; }
+  echo "menu at $menu_rect"
+  screenshot_settled "$(e2e_artifact tray-menu.png)"
+  xdo click 1
+  drv wait-gone 3000 class=#32768 visible=1 >/dev/null || { check_failed "the menu did not close on a click elsewhere"; return 1; }
+  xdo mousemove $TRAY_POINT
+  # (Run as mspaint: a window of an application without rules in front
+  # would bring up the program's non-demo notice.)
+  start_bg reference mspaint.exe menu "Demo Order" "Exit"
+  drv wait-window 5000 class=#32768 visible=1 >/dev/null || { check_failed "the reference menu did not open"; return 1; }
+  xdo mousemove 640 300
+  screenshot_settled "$E2E_WORK/reference.png"
+  crop "$E2E_WORK/reference.png" "$menu_rect" "$(e2e_artifact tray-menu-reference-crop.png)"
+  crop "$(e2e_artifact tray-menu.png)" "$menu_rect" "$(e2e_artifact tray-menu-crop.png)"
+  xdo click 1
+  bg_wait reference 5000
+  local differing
+  differing=$(pixels_differing "$(e2e_artifact tray-menu-crop.png)" "$(e2e_artifact tray-menu-reference-crop.png)")
+  echo "menu pixels differing from a menu of 'Demo Order' and 'Exit': $differing"
+  expect_eq "$differing" 0 "the tray menu offers 'Demo Order' and 'Exit', in this order" || return 1
+
+  # "Demo Order" walks through the order again. The menu leaves the
+  # program's own tray window in front, so the walk's first step brings the
+  # top window, notepad, forward; from there it goes round the order.
+  drv activate "title=Untitled - Notepad" + wait-foreground 3000 "title=Untitled - Notepad" >/dev/null
+  menu_rect=$(open_tray_menu) || { check_failed "the menu did not open again"; return 1; }
+  watch=$(xdo mousemove $(menu_item_point "$menu_rect" 0 2) click 1 && drv watch-foreground 7000)
+  echo "$watch"
+  check_walkthrough "$(foreground_changes <<<"$watch")" notepad || { check_failed "'Demo Order' walked not from notepad"; return 1; }
+
+  # "Exit", answered No twice, ends the program with exit code 1.
+  menu_rect=$(open_tray_menu) || { check_failed "the menu did not open for Exit"; return 1; }
+  xdo mousemove $(menu_item_point "$menu_rect" 1 2) click 1
+  local first second
+  first=$(drv wait-dialog 3000 "caption=Velmora Demo" text=Yes text=No) || { check_failed "Exit showed no prompt"; return 1; }
+  echo "$first"
+  drv press No "caption=Velmora Demo" + wait-gone 3000 "$(awk '$1 == "dialog" { print "hwnd=" $2; exit }' <<<"$first")" >/dev/null
+  second=$(drv wait-dialog 3000 "caption=Velmora Demo" text=Yes text=No) || { check_failed "Exit showed no second prompt"; return 1; }
+  echo "$second"
+  expect_no_line "$first" "id=65535 class=Static text=$" "the first prompt asks a question" || return 1
+  expect_no_line "$second" "id=65535 class=Static text=$" "the second prompt asks a question" || return 1
+  drv press No "caption=Velmora Demo" >/dev/null
+  bg_wait app 10000 || { check_failed "the program did not end after Exit"; return 1; }
+  echo "the program ended with exit code $BG_EXIT_CODE"
+  expect_eq "$BG_EXIT_CODE" 1 "Exit ends the program with exit code 1" || return 1
+  expect_eq "$(drv dialogs | grep -c '^dialog ')" 0 "no box is left on screen" || return 1
+}

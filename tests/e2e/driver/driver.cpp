@@ -1,0 +1,780 @@
+// velmora_driver.exe: the hands and eyes of the Wine end-to-end tests. It
+// injects keys with SendInput, reads the foreground window, the top-level
+// windows, the texts of message boxes and dialogs, presses their buttons and
+// lists the windows that the product's own catalogue would list.
+//
+// Usage: velmora_driver.exe COMMAND ARGS... [+ COMMAND ARGS...]...
+// Commands run in order; the first that fails ends the run with exit code 1.
+// Output: one line per fact, "<fact> 0x<handle> key=value ... title=<text>",
+// texts as UTF-8 with \t, \n, \r and other control characters escaped. The
+// title comes last so that it may hold blanks.
+//
+// A window is chosen by any number of conditions, all of which must hold:
+//   title=TEXT  class=TEXT  hwnd=0xHEX  pid=N  image=FILE.exe (no case)
+//   title~=PART (the title contains PART)  visible=0|1
+// Dialogs (top-level "#32770" windows on screen) are chosen by caption=TEXT,
+// text=TEXT (a child's whole text, '&' left out) and hwnd=0xHEX.
+// Commands (TIMEOUT in milliseconds):
+//   foreground | windows [all] | list-switchable | exe-name SPEC...
+//   find SPEC... | wait-window TIMEOUT SPEC... | wait-gone TIMEOUT SPEC...
+//   wait-foreground TIMEOUT SPEC... | wait-foreground-not TIMEOUT SPEC...
+//   watch-foreground DURATION [UNTIL_CHANGES]
+//   activate SPEC... | close SPEC... | text SPEC... | children SPEC...
+//   dialogs | wait-dialog TIMEOUT [caption=..] [text=..] | press LABEL [caption=..]
+//   press-id ID [caption=..]
+//   key VK down|up | tap VK | type TEXT | alt-type TEXT | alt-tab | alt-tab-tab [GAP]
+//   sleep MS | bench-refresh REPS | bench-calls | bench-switch COUNT [PAUSE]
+#include "windows/executable_name.h"
+#include "windows/switchable_window.h"
+#include "windows/window_entry.h"
+#include "windows/window_list.h"
+
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cwchar>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Args = std::vector<std::wstring>;
+
+// ---- text -----------------------------------------------------------------
+
+std::string toUtf8(const std::wstring& text) {
+    if (text.empty()) return {};
+    int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0,
+                                   nullptr, nullptr);
+    std::string out(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), out.data(), size, nullptr,
+                        nullptr);
+    return out;
+}
+
+std::wstring fromAnsi(const std::string& text) {
+    if (text.empty()) return {};
+    int size = MultiByteToWideChar(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring out(static_cast<size_t>(size), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), out.data(), size);
+    return out;
+}
+
+// Control characters become visible, so that one fact stays one line.
+std::string escaped(const std::wstring& text) {
+    std::string out;
+    for (char c : toUtf8(text)) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if (c == '\t') out += "\\t";
+        else if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else if (u < 0x20 || u == 0x7f) {
+            char code[8];
+            std::snprintf(code, sizeof code, "\\x%02x", u);
+            out += code;
+        } else out += c;
+    }
+    return out;
+}
+
+std::string hex(UINT_PTR value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(value));
+    return text;
+}
+
+std::string handleText(HWND window) { return hex(reinterpret_cast<UINT_PTR>(window)); }
+
+void say(const std::string& line) {
+    std::fputs(line.c_str(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+bool fail(const std::string& line) {
+    say("error " + line);
+    return false;
+}
+
+// ---- windows ----------------------------------------------------------------
+
+std::wstring windowTitle(HWND window) {
+    wchar_t text[1024] = {};
+    GetWindowTextW(window, text, 1024);
+    return text;
+}
+
+std::wstring windowClass(HWND window) {
+    wchar_t text[256] = {};
+    GetClassNameW(window, text, 256);
+    return text;
+}
+
+DWORD windowProcess(HWND window) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    return pid;
+}
+
+std::wstring processImage(DWORD pid) {
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    if (process == nullptr) return L"?";
+    wchar_t path[MAX_PATH] = {};
+    DWORD size = MAX_PATH;
+    std::wstring image = QueryFullProcessImageNameW(process, 0, path, &size) ? path : L"?";
+    CloseHandle(process);
+    return image;
+}
+
+std::wstring fileNameOf(const std::wstring& path) { return path.substr(path.find_last_of(L"\\/") + 1); }
+
+std::vector<HWND> topLevelWindows() {
+    std::vector<HWND> windows;
+    EnumWindows(
+        [](HWND window, LPARAM list) -> BOOL {
+            reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&windows));
+    return windows;
+}
+
+std::vector<HWND> childWindows(HWND parent) {
+    std::vector<HWND> children;
+    EnumChildWindows(
+        parent,
+        [](HWND window, LPARAM list) -> BOOL {
+            reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&children));
+    return children;
+}
+
+std::string rectText(HWND window) {
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    return std::to_string(rect.left) + "," + std::to_string(rect.top) + "," + std::to_string(rect.right) + "," +
+           std::to_string(rect.bottom);
+}
+
+std::string describe(HWND window) {
+    DWORD pid = windowProcess(window);
+    return handleText(window) + " pid=" + std::to_string(pid) + " class=" + escaped(windowClass(window)) +
+           " rect=" + rectText(window) + " image=" + escaped(processImage(pid)) + " title=" + escaped(windowTitle(window));
+}
+
+// ---- choosing a window ----------------------------------------------------------
+
+struct Condition {
+    std::wstring key;
+    std::wstring value;
+};
+
+bool parseConditions(const Args& args, size_t from, std::vector<Condition>& conditions) {
+    for (size_t i = from; i < args.size(); ++i) {
+        const std::wstring& arg = args[i];
+        size_t equals = arg.find(L'=');
+        if (equals == std::wstring::npos || equals == 0) return fail("not a condition: " + toUtf8(arg));
+        conditions.push_back({arg.substr(0, equals), arg.substr(equals + 1)});
+    }
+    if (conditions.empty()) return fail("no window condition given");
+    return true;
+}
+
+bool matches(HWND window, const std::vector<Condition>& conditions) {
+    for (const Condition& c : conditions) {
+        if (c.key == L"title") {
+            if (windowTitle(window) != c.value) return false;
+        } else if (c.key == L"title~") {
+            if (windowTitle(window).find(c.value) == std::wstring::npos) return false;
+        } else if (c.key == L"class") {
+            if (windowClass(window) != c.value) return false;
+        } else if (c.key == L"hwnd") {
+            if (reinterpret_cast<UINT_PTR>(window) != std::wcstoull(c.value.c_str(), nullptr, 0)) return false;
+        } else if (c.key == L"pid") {
+            if (windowProcess(window) != std::wcstoul(c.value.c_str(), nullptr, 0)) return false;
+        } else if (c.key == L"image") {
+            if (_wcsicmp(fileNameOf(processImage(windowProcess(window))).c_str(), c.value.c_str()) != 0)
+                return false;
+        } else if (c.key == L"visible") {
+            if ((IsWindowVisible(window) != 0) != (c.value == L"1")) return false;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::vector<HWND> findWindows(const std::vector<Condition>& conditions) {
+    std::vector<HWND> found;
+    for (HWND window : topLevelWindows())
+        if (matches(window, conditions)) found.push_back(window);
+    return found;
+}
+
+HWND findWindow(const std::vector<Condition>& conditions) {
+    std::vector<HWND> found = findWindows(conditions);
+    return found.empty() ? nullptr : found.front();
+}
+
+// ---- time ---------------------------------------------------------------------
+
+double nowMs() {
+    static LARGE_INTEGER frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER counter;
+    QueryPerformanceCounter(&counter);
+    return static_cast<double>(counter.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+}
+
+// Polls until the test holds or the time is up; says how long it waited.
+bool pollFor(int timeoutMs, const std::function<bool()>& test) {
+    double start = nowMs();
+    while (true) {
+        if (test()) {
+            say("waited-ms " + std::to_string(static_cast<long>(nowMs() - start)));
+            return true;
+        }
+        if (nowMs() - start >= timeoutMs) return false;
+        Sleep(5);
+    }
+}
+
+double percentile(std::vector<double> values, double fraction) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    size_t index = static_cast<size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
+    return values[std::min(index, values.size() - 1)];
+}
+
+std::string millis(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", value);
+    return text;
+}
+
+// ---- keys ---------------------------------------------------------------------
+
+void sendKey(WORD vk, bool up) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = vk;
+    input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    SendInput(1, &input, sizeof input);
+}
+
+// A short gap between events, as a hand would leave.
+void keyStroke(WORD vk, bool up) {
+    sendKey(vk, up);
+    Sleep(15);
+}
+
+void tap(WORD vk) {
+    keyStroke(vk, false);
+    keyStroke(vk, true);
+}
+
+bool parseKey(const std::wstring& name, WORD& vk) {
+    struct Named {
+        const wchar_t* name;
+        WORD vk;
+    };
+    static const Named names[] = {{L"alt", VK_MENU},     {L"lalt", VK_LMENU}, {L"ralt", VK_RMENU},
+                                  {L"tab", VK_TAB},      {L"ctrl", VK_CONTROL}, {L"shift", VK_SHIFT},
+                                  {L"esc", VK_ESCAPE},   {L"enter", VK_RETURN}, {L"down", VK_DOWN},
+                                  {L"up", VK_UP},        {L"left", VK_LEFT},  {L"right", VK_RIGHT},
+                                  {L"space", VK_SPACE},  {L"f4", VK_F4}};
+    for (const Named& n : names)
+        if (name == n.name) {
+            vk = n.vk;
+            return true;
+        }
+    wchar_t* end = nullptr;
+    unsigned long value = std::wcstoul(name.c_str(), &end, 0);
+    if (name.empty() || *end != L'\0' || value == 0 || value > 0xFE) return false;
+    vk = static_cast<WORD>(value);
+    return true;
+}
+
+bool typeText(const std::wstring& text) {
+    for (wchar_t c : text) {
+        SHORT scan = VkKeyScanW(c);
+        if (scan == -1) return fail("no key for character " + toUtf8(std::wstring(1, c)));
+        WORD vk = LOBYTE(scan);
+        bool shift = (HIBYTE(scan) & 1) != 0;
+        if (shift) keyStroke(VK_SHIFT, false);
+        tap(vk);
+        if (shift) keyStroke(VK_SHIFT, true);
+    }
+    return true;
+}
+
+// ---- dialogs ------------------------------------------------------------------
+
+std::wstring withoutAmpersands(std::wstring text) {
+    text.erase(std::remove(text.begin(), text.end(), L'&'), text.end());
+    return text;
+}
+
+std::vector<HWND> visibleDialogs() {
+    std::vector<HWND> dialogs;
+    for (HWND window : topLevelWindows())
+        if (IsWindowVisible(window) && windowClass(window) == L"#32770") dialogs.push_back(window);
+    return dialogs;
+}
+
+// caption=TEXT and text=TEXT (a child's text, whole) select dialogs.
+bool dialogMatches(HWND dialog, const std::vector<Condition>& conditions) {
+    for (const Condition& c : conditions) {
+        if (c.key == L"caption") {
+            if (windowTitle(dialog) != c.value) return false;
+        } else if (c.key == L"text") {
+            bool found = false;
+            for (HWND child : childWindows(dialog))
+                if (withoutAmpersands(windowTitle(child)) == c.value) found = true;
+            if (!found) return false;
+        } else if (c.key == L"hwnd") {
+            if (reinterpret_cast<UINT_PTR>(dialog) != std::wcstoull(c.value.c_str(), nullptr, 0)) return false;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::vector<HWND> matchingDialogs(const std::vector<Condition>& conditions) {
+    std::vector<HWND> found;
+    for (HWND dialog : visibleDialogs())
+        if (dialogMatches(dialog, conditions)) found.push_back(dialog);
+    return found;
+}
+
+void printDialog(HWND dialog) {
+    LONG exStyle = GetWindowLongW(dialog, GWL_EXSTYLE);
+    say("dialog " + handleText(dialog) + " pid=" + std::to_string(windowProcess(dialog)) +
+        " topmost=" + std::to_string((exStyle & WS_EX_TOPMOST) ? 1 : 0) + " caption=" + escaped(windowTitle(dialog)));
+    for (HWND child : childWindows(dialog)) {
+        if (!IsWindowVisible(child)) continue;
+        say("dialog-child " + handleText(dialog) + " id=" + std::to_string(GetDlgCtrlID(child)) +
+            " class=" + escaped(windowClass(child)) + " text=" + escaped(windowTitle(child)));
+    }
+}
+
+// The button's command goes to the dialog as a click would send it.
+bool pressButton(HWND dialog, HWND button) {
+    int id = GetDlgCtrlID(button);
+    say("pressed " + handleText(dialog) + " id=" + std::to_string(id) + " text=" + escaped(windowTitle(button)));
+    return PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button)) != 0;
+}
+
+// ---- commands -------------------------------------------------------------------
+
+bool needArgs(const Args& args, size_t count, const char* usage) {
+    if (args.size() >= count) return true;
+    return fail(std::string("usage: ") + usage);
+}
+
+int intArg(const std::wstring& text) { return static_cast<int>(std::wcstol(text.c_str(), nullptr, 0)); }
+
+bool cmdForeground(const Args&) {
+    HWND window = GetForegroundWindow();
+    say(window ? "foreground " + describe(window) : "foreground none");
+    return true;
+}
+
+bool cmdWindows(const Args& args) {
+    bool all = args.size() > 1 && args[1] == L"all";
+    for (HWND window : topLevelWindows()) {
+        bool visible = IsWindowVisible(window) != 0;
+        if (!all && !visible) continue;
+        DWORD pid = windowProcess(window);
+        say("window " + handleText(window) + " visible=" + std::to_string(visible ? 1 : 0) +
+            " exstyle=" + hex(static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE))) +
+            " owner=" + handleText(GetWindow(window, GW_OWNER)) + " pid=" + std::to_string(pid) +
+            " class=" + escaped(windowClass(window)) + " image=" + escaped(fileNameOf(processImage(pid))) +
+            " title=" + escaped(windowTitle(window)));
+    }
+    return true;
+}
+
+// What the product's catalogue lists, by the product's own code.
+bool cmdListSwitchable(const Args&) {
+    IVirtualDesktopManager* manager = createDesktopManager(GetForegroundWindow());
+    say(std::string("desktop-manager ") + (manager ? "present" : "absent"));
+    std::vector<HWND> handles;
+    std::vector<WindowEntry> entries;
+    buildWindowList(handles, entries, manager);
+    for (const WindowEntry& entry : entries)
+        say("switchable " + handleText(entry.handle) + " exe=" + executableName(entry.handle) +
+            " title-bytes=" + std::to_string(entry.title.size()) + " title=" + escaped(fromAnsi(entry.title)));
+    say("switchable-count " + std::to_string(entries.size()));
+    return true;
+}
+
+bool cmdExeName(const Args& args) {
+    std::vector<Condition> conditions;
+    if (!parseConditions(args, 1, conditions)) return false;
+    std::vector<HWND> found = findWindows(conditions);
+    if (found.empty()) return fail("no such window");
+    for (HWND window : found) say("exe-name " + handleText(window) + " " + executableName(window));
+    return true;
+}
+
+bool cmdFind(const Args& args) {
+    std::vector<Condition> conditions;
+    if (!parseConditions(args, 1, conditions)) return false;
+    std::vector<HWND> found = findWindows(conditions);
+    for (HWND window : found) say("found " + describe(window));
+    return found.empty() ? fail("no such window") : true;
+}
+
+bool cmdWaitWindow(const Args& args, bool untilGone) {
+    if (!needArgs(args, 3, "wait-window|wait-gone TIMEOUT SPEC...")) return false;
+    std::vector<Condition> conditions;
+    if (!parseConditions(args, 2, conditions)) return false;
+    HWND found = nullptr;
+    bool ok = pollFor(intArg(args[1]), [&] {
+        found = findWindow(conditions);
+        return untilGone ? found == nullptr : found != nullptr;
+    });
+    if (!ok) return fail(untilGone ? "timeout: window still there" : "timeout: no such window");
+    if (!untilGone) say("found " + describe(found));
+    return true;
+}
+
+bool cmdWaitForeground(const Args& args, bool wanted) {
+    if (!needArgs(args, 3, "wait-foreground TIMEOUT SPEC...")) return false;
+    std::vector<Condition> conditions;
+    if (!parseConditions(args, 2, conditions)) return false;
+    bool ok = pollFor(intArg(args[1]), [&] {
+        HWND window = GetForegroundWindow();
+        return window != nullptr && matches(window, conditions) == wanted;
+    });
+    cmdForeground(args);
+    return ok ? true : fail("timeout waiting for the foreground window");
+}
+
+// Every change of the foreground window for DURATION ms, with the time since
+// the start; ends early once UNTIL_CHANGES changes were seen.
+bool cmdWatchForeground(const Args& args) {
+    if (!needArgs(args, 2, "watch-foreground DURATION [UNTIL_CHANGES]")) return false;
+    const int duration = intArg(args[1]);
+    const int untilChanges = args.size() > 2 ? intArg(args[2]) : -1;
+    const double start = nowMs();
+    HWND last = reinterpret_cast<HWND>(-1);
+    int changes = -1;
+    while (nowMs() - start < duration && (untilChanges < 0 || changes < untilChanges)) {
+        HWND window = GetForegroundWindow();
+        if (window != last) {
+            last = window;
+            ++changes;
+            say("at-ms " + std::to_string(static_cast<long>(nowMs() - start)) + " foreground " +
+                (window ? describe(window) : std::string("none")));
+        }
+        Sleep(5);
+    }
+    return true;
+}
+
+bool cmdActivate(const Args& args) {
+    std::vector<Condition> conditions;
+    if (!parseConditions(args, 1, conditions)) return false;
+    HWND window = findWindow(conditions);
+    if (window == nullptr) return fail("no such window");
+    BOOL result = SetForegroundWindow(window);
+    say("activate " + handleText(window) + " result=" + std::to_string(result));
+    return true;
+}
+
+bool cmdClose(const Args& args) {
+    std::vector<Condition> conditions;
+    if (!parseConditions(args, 1, conditions)) return false;
+    std::vector<HWND> found = findWindows(conditions);
+    for (HWND window : found) {
+        say("close " + handleText(window));
+        PostMessageW(window, WM_CLOSE, 0, 0);
+    }
+    return found.empty() ? fail("no such window") : true;
+}
+
+// The text of a window and of each of its descendants, read as the window
+// itself answers WM_GETTEXT (an edit control's contents, for instance).
+bool cmdText(const Args& args) {
+    std::vector<Condition> conditions;
+    if (!parseConditions(args, 1, conditions)) return false;
+    HWND window = findWindow(conditions);
+    if (window == nullptr) return fail("no such window");
+    std::vector<HWND> all{window};
+    for (HWND child : childWindows(window)) all.push_back(child);
+    for (HWND each : all) {
+        DWORD_PTR length = 0;
+        if (!SendMessageTimeoutW(each, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 2000, &length)) continue;
+        std::wstring text(length + 1, L'\0');
+        DWORD_PTR copied = 0;
+        SendMessageTimeoutW(each, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
+                            2000, &copied);
+        text.resize(copied);
+        say("text " + handleText(each) + " class=" + escaped(windowClass(each)) + " text=" + escaped(text));
+    }
+    return true;
+}
+
+bool cmdChildren(const Args& args) {
+    std::vector<Condition> conditions;
+    if (!parseConditions(args, 1, conditions)) return false;
+    HWND window = findWindow(conditions);
+    if (window == nullptr) return fail("no such window");
+    for (HWND child : childWindows(window))
+        say("child " + handleText(child) + " parent=" + handleText(GetParent(child)) +
+            " visible=" + std::to_string(IsWindowVisible(child) ? 1 : 0) + " id=" + std::to_string(GetDlgCtrlID(child)) +
+            " class=" + escaped(windowClass(child)) + " rect=" + rectText(child) + " text=" + escaped(windowTitle(child)));
+    return true;
+}
+
+bool cmdDialogs(const Args&) {
+    for (HWND dialog : visibleDialogs()) printDialog(dialog);
+    return true;
+}
+
+bool cmdWaitDialog(const Args& args) {
+    if (!needArgs(args, 2, "wait-dialog TIMEOUT [caption=..] [text=..]")) return false;
+    std::vector<Condition> conditions;
+    for (size_t i = 2; i < args.size(); ++i) {
+        size_t equals = args[i].find(L'=');
+        if (equals == std::wstring::npos) return fail("not a condition: " + toUtf8(args[i]));
+        conditions.push_back({args[i].substr(0, equals), args[i].substr(equals + 1)});
+    }
+    std::vector<HWND> found;
+    bool ok = pollFor(intArg(args[1]), [&] {
+        found = matchingDialogs(conditions);
+        return !found.empty();
+    });
+    if (!ok) return fail("timeout: no such dialog");
+    for (HWND dialog : found) printDialog(dialog);
+    return true;
+}
+
+bool cmdPress(const Args& args, bool byId) {
+    if (!needArgs(args, 2, "press LABEL|press-id ID [caption=..] [text=..] [hwnd=..]")) return false;
+    std::vector<Condition> conditions;
+    for (size_t i = 2; i < args.size(); ++i) {
+        size_t equals = args[i].find(L'=');
+        if (equals == std::wstring::npos) return fail("not a condition: " + toUtf8(args[i]));
+        conditions.push_back({args[i].substr(0, equals), args[i].substr(equals + 1)});
+    }
+    for (HWND dialog : matchingDialogs(conditions))
+        for (HWND child : childWindows(dialog)) {
+            if (windowClass(child) != L"Button" || !IsWindowVisible(child)) continue;
+            bool hit = byId ? GetDlgCtrlID(child) == intArg(args[1])
+                            : withoutAmpersands(windowTitle(child)) == args[1];
+            if (hit) return pressButton(dialog, child);
+        }
+    return fail("no such button: " + toUtf8(args[1]));
+}
+
+bool cmdKey(const Args& args) {
+    WORD vk = 0;
+    if (args.size() < 3 || !parseKey(args[1], vk) || (args[2] != L"down" && args[2] != L"up"))
+        return fail("usage: key VK down|up");
+    keyStroke(vk, args[2] == L"up");
+    return true;
+}
+
+bool cmdTap(const Args& args) {
+    WORD vk = 0;
+    if (args.size() < 2 || !parseKey(args[1], vk)) return fail("usage: tap VK");
+    tap(vk);
+    return true;
+}
+
+bool cmdType(const Args& args, bool withAlt) {
+    if (!needArgs(args, 2, "type TEXT")) return false;
+    if (withAlt) keyStroke(VK_MENU, false);
+    bool ok = typeText(args[1]);
+    if (withAlt) keyStroke(VK_MENU, true);
+    return ok;
+}
+
+// Alt+Tab as a hand makes it; with a second Tab GAP ms after the first.
+bool cmdAltTab(const Args& args, bool twice) {
+    int gap = args.size() > 1 ? intArg(args[1]) : 60;
+    keyStroke(VK_MENU, false);
+    tap(VK_TAB);
+    if (twice) {
+        Sleep(static_cast<DWORD>(gap));
+        tap(VK_TAB);
+    }
+    keyStroke(VK_MENU, true);
+    say(twice ? "sent alt-tab-tab" : "sent alt-tab");
+    return true;
+}
+
+bool cmdSleep(const Args& args) {
+    if (!needArgs(args, 2, "sleep MS")) return false;
+    Sleep(static_cast<DWORD>(intArg(args[1])));
+    return true;
+}
+
+// One refresh of the catalogue and the executable-name query, timed.
+bool cmdBenchRefresh(const Args& args) {
+    int reps = args.size() > 1 ? intArg(args[1]) : 20;
+    IVirtualDesktopManager* manager = createDesktopManager(GetForegroundWindow());
+    std::vector<HWND> handles;
+    std::vector<WindowEntry> entries;
+    std::vector<double> builds;
+    for (int i = 0; i < reps; ++i) {
+        double start = nowMs();
+        buildWindowList(handles, entries, manager);
+        builds.push_back(nowMs() - start);
+    }
+    std::vector<double> names;
+    for (int i = 0; i < reps; ++i)
+        for (const WindowEntry& entry : entries) {
+            double start = nowMs();
+            std::string name = executableName(entry.handle);
+            names.push_back(nowMs() - start);
+        }
+    say("bench-refresh top-level=" + std::to_string(topLevelWindows().size()) +
+        " listed=" + std::to_string(entries.size()) + " reps=" + std::to_string(reps) +
+        " build-ms-median=" + millis(percentile(builds, 0.5)) + " build-ms-p95=" + millis(percentile(builds, 0.95)) +
+        " exe-name-ms-median=" + millis(percentile(names, 0.5)) + " exe-name-ms-p95=" + millis(percentile(names, 0.95)));
+    return true;
+}
+
+// What one refresh is made of under Wine: the cost of each query that the
+// switchable-window test and the list make, per window, over every top-level
+// window; the best of five passes, so that a busy machine shows less.
+bool cmdBenchCalls(const Args&) {
+    std::vector<HWND> windows = topLevelWindows();
+    auto timeEach = [&](const char* name, const std::function<void(HWND)>& query) {
+        double best = 1e18;
+        for (int pass = 0; pass < 5; ++pass) {
+            double start = nowMs();
+            for (HWND window : windows) query(window);
+            best = std::min(best, nowMs() - start);
+        }
+        double perCallUs = best * 1000.0 / static_cast<double>(std::max<size_t>(windows.size(), 1));
+        char text[128];
+        std::snprintf(text, sizeof text, "bench-call %s us-per-window=%.1f windows=%zu", name, perCallUs, windows.size());
+        say(text);
+    };
+    double best = 1e18;
+    for (int pass = 0; pass < 5; ++pass) {
+        double start = nowMs();
+        topLevelWindows();
+        best = std::min(best, nowMs() - start);
+    }
+    say("bench-call EnumWindows ms-total=" + millis(best));
+    wchar_t text[256];
+    char ansi[256];
+    timeEach("IsWindowVisible", [](HWND w) { IsWindowVisible(w); });
+    timeEach("GetWindowTextLengthW", [](HWND w) { GetWindowTextLengthW(w); });
+    timeEach("GetWindowLongW", [](HWND w) { GetWindowLongW(w, GWL_EXSTYLE); });
+    timeEach("GetAncestor", [](HWND w) { GetAncestor(w, GA_ROOT); });
+    timeEach("GetWindow", [](HWND w) { GetWindow(w, GW_OWNER); });
+    timeEach("GetClassNameW", [&](HWND w) { GetClassNameW(w, text, 256); });
+    timeEach("GetWindowTextW", [&](HWND w) { GetWindowTextW(w, text, 256); });
+    timeEach("GetShellWindow", [](HWND) { GetShellWindow(); });
+    timeEach("GetWindowTextA", [&](HWND w) { GetWindowTextA(w, ansi, 256); });
+    timeEach("isSwitchableWindow", [](HWND w) { isSwitchableWindow(w); });
+    return true;
+}
+
+// Alt+Tab, then the time until the foreground window is another one.
+bool cmdBenchSwitch(const Args& args) {
+    int count = args.size() > 1 ? intArg(args[1]) : 50;
+    int pause = args.size() > 2 ? intArg(args[2]) : 250;
+    std::vector<double> latencies;
+    int timeouts = 0;
+    for (int i = 0; i < count; ++i) {
+        HWND before = GetForegroundWindow();
+        INPUT inputs[4] = {};
+        const WORD keys[4] = {VK_MENU, VK_TAB, VK_TAB, VK_MENU};
+        for (int k = 0; k < 4; ++k) {
+            inputs[k].type = INPUT_KEYBOARD;
+            inputs[k].ki.wVk = keys[k];
+            inputs[k].ki.wScan = static_cast<WORD>(MapVirtualKeyW(keys[k], MAPVK_VK_TO_VSC));
+            inputs[k].ki.dwFlags = k >= 2 ? KEYEVENTF_KEYUP : 0;
+        }
+        double start = nowMs();
+        SendInput(4, inputs, sizeof(INPUT));
+        HWND after = before;
+        while (after == before && nowMs() - start < 3000) {
+            Sleep(1);
+            after = GetForegroundWindow();
+        }
+        double elapsed = nowMs() - start;
+        if (after == before) ++timeouts;
+        else latencies.push_back(elapsed);
+        say("switch " + std::to_string(i) + " ms=" + millis(elapsed) + " from=" + handleText(before) +
+            " to=" + handleText(after));
+        // A pause that moves through the switch loop's 100 ms poll, so that
+        // the presses fall at every phase of it, as a hand's would.
+        Sleep(static_cast<DWORD>(pause + (i * 53) % 101));
+    }
+    say("bench-switch switches=" + std::to_string(latencies.size()) + " timeouts=" + std::to_string(timeouts) +
+        " median-ms=" + millis(percentile(latencies, 0.5)) + " p95-ms=" + millis(percentile(latencies, 0.95)) +
+        " min-ms=" + millis(percentile(latencies, 0)) + " max-ms=" + millis(percentile(latencies, 1)));
+    return timeouts == 0;
+}
+
+bool runCommand(const Args& args) {
+    const std::wstring& name = args[0];
+    if (name == L"foreground") return cmdForeground(args);
+    if (name == L"windows") return cmdWindows(args);
+    if (name == L"list-switchable") return cmdListSwitchable(args);
+    if (name == L"exe-name") return cmdExeName(args);
+    if (name == L"find") return cmdFind(args);
+    if (name == L"wait-window") return cmdWaitWindow(args, false);
+    if (name == L"wait-gone") return cmdWaitWindow(args, true);
+    if (name == L"wait-foreground") return cmdWaitForeground(args, true);
+    if (name == L"wait-foreground-not") return cmdWaitForeground(args, false);
+    if (name == L"watch-foreground") return cmdWatchForeground(args);
+    if (name == L"activate") return cmdActivate(args);
+    if (name == L"close") return cmdClose(args);
+    if (name == L"text") return cmdText(args);
+    if (name == L"children") return cmdChildren(args);
+    if (name == L"dialogs") return cmdDialogs(args);
+    if (name == L"wait-dialog") return cmdWaitDialog(args);
+    if (name == L"press") return cmdPress(args, false);
+    if (name == L"press-id") return cmdPress(args, true);
+    if (name == L"key") return cmdKey(args);
+    if (name == L"tap") return cmdTap(args);
+    if (name == L"type") return cmdType(args, false);
+    if (name == L"alt-type") return cmdType(args, true);
+    if (name == L"alt-tab") return cmdAltTab(args, false);
+    if (name == L"alt-tab-tab") return cmdAltTab(args, true);
+    if (name == L"sleep") return cmdSleep(args);
+    if (name == L"bench-refresh") return cmdBenchRefresh(args);
+    if (name == L"bench-switch") return cmdBenchSwitch(args);
+    if (name == L"bench-calls") return cmdBenchCalls(args);
+    return fail("unknown command: " + toUtf8(name));
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    // Lines end in "\n" alone, as the shell that reads them expects.
+    _setmode(_fileno(stdout), _O_BINARY);
+    std::vector<Args> commands(1);
+    for (int i = 1; i < argc; ++i) {
+        if (std::wstring(argv[i]) == L"+") commands.emplace_back();
+        else commands.back().push_back(argv[i]);
+    }
+    for (const Args& command : commands) {
+        if (command.empty()) continue;
+        if (!runCommand(command)) return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# The end-to-end tests under Wine.
+#
+# Usage: tests/e2e/run.sh BUILD_DIR [TEST...]
+# BUILD_DIR holds VelmoraDemo.exe, velmora_driver.exe and velmora_fixture.exe
+# (the windows preset or any cross build). Without TEST names it runs the
+# default set. Each test starts on a clean Wine desktop; its log and
+# screenshots go to BUILD_DIR/e2e-artifacts. One line per test, then
+# "e2e: N passed, N failed"; the exit code is non-zero when any failed.
+set -uo pipefail
+
+if [ $# -lt 1 ]; then
+  echo "usage: $0 BUILD_DIR [TEST...]" >&2
+  exit 2
+fi
+build_dir=$(cd "$1" && pwd) || exit 2
+shift
+
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/lib.sh"
+for case_file in "$here"/cases/*.sh; do source "$case_file"; done
+
+# Run by default, in this order.
+default_tests=(catalogue foundation hook engine shell)
+# Written, but waiting for the product part they test; never run by default.
+pending_tests=()
+
+tests=("$@")
+[ ${#tests[@]} -eq 0 ] && tests=("${default_tests[@]}")
+for name in "${tests[@]}"; do
+  if ! declare -F "test_$name" >/dev/null; then
+    echo "unknown test: $name (known: ${default_tests[*]} ${pending_tests[*]})" >&2
+    exit 2
+  fi
+done
+[ ${#pending_tests[@]} -gt 0 ] && echo "pending, not run by default: ${pending_tests[*]}"
+
+if [ ! -f "$build_dir/VelmoraDemo.exe" ]; then
+  echo "no VelmoraDemo.exe in $build_dir (build the windows preset first)"
+  echo "e2e: 0 passed, ${#tests[@]} failed"
+  exit 1
+fi
+
+run_started=$(e2e_now_ms)
+if ! e2e_start "$build_dir"; then
+  echo "the Wine harness could not start"
+  echo "e2e: 0 passed, ${#tests[@]} failed"
+  exit 1
+fi
+echo "Wine desktop on display $E2E_DISPLAY, prefix $E2E_PREFIX, logs in $E2E_ARTIFACTS"
+
+passed=0
+failed=0
+first=1
+for name in "${tests[@]}"; do
+  log=$E2E_ARTIFACTS/$name.log
+  [ "$first" = 1 ] || e2e_fresh_desktop
+  first=0
+  started=$(e2e_now_ms)
+  if "test_$name" >"$log" 2>&1; then
+    result=PASS
+    passed=$((passed + 1))
+  else
+    result=FAIL
+    failed=$((failed + 1))
+    screenshot "$E2E_ARTIFACTS/$name-at-failure.png" 2>/dev/null
+  fi
+  seconds=$(awk -v ms=$(($(e2e_now_ms) - started)) 'BEGIN { printf "%.1f", ms / 1000 }')
+  echo "$result $name (${seconds} s)"
+  [ "$result" = FAIL ] && grep '^check failed' "$log" | sed 's/^/    /'
+  [ "$result" = FAIL ] && echo "    log: $log"
+done
+
+e2e_stop
+total=$(awk -v ms=$(($(e2e_now_ms) - run_started)) 'BEGIN { printf "%.1f", ms / 1000 }')
+echo "whole run: ${total} s"
+echo "e2e: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
