@@ -74,13 +74,15 @@ INT_PTR WINAPI DialogBoxParamW(HINSTANCE instance, LPCWSTR templateName, HWND ow
     dialogProc(dialog, WM_INITDIALOG, 0, initParam);
     if (responder) responder(dialog);
     INT_PTR result = -1;
+    bool stillOpen = false;
     {
         std::lock_guard<std::mutex> guard(simMutex());
         DialogState& ending = state().dialogStates[dialog];
         if (!ending.ended) ending = DialogState{true, -1};
         result = ending.result;
+        stillOpen = findWindowLocked(dialog) != nullptr;  // the procedure may have destroyed it
     }
-    dialogProc(dialog, WM_DESTROY, 0, 0);
+    if (stillOpen) dialogProc(dialog, WM_DESTROY, 0, 0);
     std::lock_guard<std::mutex> guard(simMutex());
     destroyWindowLocked(dialog);
     return result;

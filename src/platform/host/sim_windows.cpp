@@ -8,7 +8,6 @@ namespace sim::detail {
 namespace {
 
 constexpr DWORD errorInvalidIndex = 1413;
-constexpr DWORD wsMinimize = 0x20000000;  // set in the style of a minimised window
 
 // Copies at most capacity - 1 units and a NUL; returns the units copied.
 template <typename Char, typename Convert>
@@ -206,7 +205,7 @@ LONG WINAPI GetWindowLongW(HWND window, int index) {
     const Window* found = queryWindowLocked(window);
     if (!found) return 0;
     if (index == GWL_STYLE) {
-        return static_cast<LONG>(found->style | (found->minimised ? wsMinimize : 0));
+        return static_cast<LONG>(found->style | (found->minimised ? WS_MINIMIZE : 0));
     }
     if (index == GWL_EXSTYLE) return static_cast<LONG>(found->exStyle);
     SetLastError(errorInvalidIndex);

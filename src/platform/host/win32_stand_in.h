@@ -110,6 +110,7 @@ typedef HINSTANCE HMODULE;
 
 // Window styles and queries.
 #define WS_VISIBLE 0x10000000L
+#define WS_MINIMIZE 0x20000000L
 #define WS_POPUP 0x80000000L
 #define WS_CAPTION 0x00C00000L
 #define WS_SYSMENU 0x00080000L
