@@ -15,13 +15,14 @@ target_link_libraries(velmora_test_support PUBLIC velmora GTest::gtest)
 target_include_directories(velmora_test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests)
 
 # One test program per subsystem folder under tests/.
-foreach(area platform app windows order hook engine)
+foreach(area platform app windows order hook engine reliability)
   file(GLOB area_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${area}/*.cpp)
   if(area_sources)
     add_executable(${area}_tests ${area_sources})
     target_link_libraries(${area}_tests PRIVATE velmora_test_support GTest::gtest_main)
-    gtest_discover_tests(${area}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "VELMORA_STRESS_ROUNDS=$ENV{VELMORA_STRESS_ROUNDS}")
+    # Tests read their sizes (VELMORA_STRESS_ROUNDS, VELMORA_RANDOM_STEPS, ...)
+    # from the environment that ctest runs them in.
+    gtest_discover_tests(${area}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
   endif()
 endforeach()
 

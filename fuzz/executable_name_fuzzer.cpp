@@ -1,0 +1,80 @@
+// Executable names over arbitrary UTF-16 paths. The narrowing keeps the low
+// byte of every code unit; the cut keeps what lies after the last '/' or '\'
+// and before the first '.'; a window whose process has that image path gets
+// that name, or the empty name (with the error line when the path cannot be
+// read), and the process handle is closed whatever happened.
+//
+// Input: one byte of faults (1: the process cannot be opened, 2: its path
+// cannot be read, 4: the window is gone), then the path, two bytes a unit.
+#include "fuzz_support.h"
+#include "platform/host/simulated_desktop.h"
+#include "windows/executable_name.h"
+
+namespace {
+
+constexpr size_t kPathCapacity = 260;
+constexpr uint8_t kCannotOpen = 1;
+constexpr uint8_t kCannotRead = 2;
+constexpr uint8_t kWindowGone = 4;
+
+void checkNarrowing(const std::wstring& path) {
+    const std::wstring text = path.substr(0, path.find(L'\0'));
+    const std::string narrow = narrowToLowBytes(path.c_str());
+    require(narrow.size() == text.size(), "one byte for every code unit before the first NUL");
+    for (size_t i = 0; i < text.size(); ++i) {
+        require(static_cast<unsigned char>(narrow[i]) == (static_cast<unsigned>(text[i]) & 0xFF),
+                "every byte is the low 8 bits of its code unit");
+    }
+}
+
+void checkCut(const std::string& narrow) {
+    const std::string name = baseNameOfPath(narrow);
+    require(name.find_first_of("/\\.") == std::string::npos,
+            "a name holds no separator and no dot");
+    const size_t separator = narrow.find_last_of("/\\");
+    const size_t start = separator == std::string::npos ? 0 : separator + 1;
+    require(narrow.compare(start, name.size(), name) == 0,
+            "the name starts right after the last separator");
+    const size_t end = start + name.size();
+    require(end == narrow.size() || narrow[end] == '.',
+            "the name ends at the first dot or at the end");
+}
+
+void checkWindowOfProcess(uint8_t faults, const std::wstring& path) {
+    sim::reset();
+    sim::ProcessSpec process;
+    process.imagePath = path;
+    process.openable = (faults & kCannotOpen) == 0;
+    process.pathReadable = (faults & kCannotRead) == 0;
+    sim::WindowSpec spec;
+    spec.title = L"Window";
+    spec.processId = sim::addProcess(process);
+    const HWND window = sim::addWindow(spec);
+    if ((faults & kWindowGone) != 0) sim::destroyWindow(window);
+
+    QuietStreams streams;
+    const std::string name = executableName(window);
+    const bool unread = (faults & (kCannotOpen | kWindowGone)) != 0;
+    const bool unreadable =
+        !unread && ((faults & kCannotRead) != 0 || path.size() >= kPathCapacity);
+    if (unread || unreadable) {
+        require(name.empty(), "a process that cannot be read gives the empty name");
+    } else {
+        require(name == baseNameOfPath(narrowToLowBytes(path.c_str())),
+                "the name is the cut of the narrowed image path");
+    }
+    require(streams.err() == (unreadable ? "Error getting executable path.\n" : ""),
+            "the error line comes exactly when the path cannot be read");
+    require(sim::openProcessHandles() == 0, "the process handle is closed on every path");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    const std::wstring path = utf16FromBytes(data + 1, size - 1);
+    checkNarrowing(path);
+    checkCut(narrowToLowBytes(path.c_str()));
+    checkWindowOfProcess(data[0], path);
+    return 0;
+}

@@ -1,0 +1,166 @@
+// The keyboard hook over arbitrary event streams, with the switch loop's side
+// of the signals played in between: a switch found due, presses arriving
+// while it is dispatched, the signals cleared after it, walkthrough steps.
+// Events come through the simulated keyboard (key state and hook agree),
+// straight into the hook with any code, message and key (the hook sees what
+// the key state does not), or past the hook (an Alt key-up that went to
+// another desktop). A keyboard has a left and a right Alt key; the generic
+// VK_MENU is only their common state, so it reaches the hook alone, never
+// the key state. Whatever the stream:
+// - only a Tab key-down is ever swallowed, and never while no Alt key is down;
+// - a Tab key-down while Alt is down and seen by the hook is swallowed;
+// - pressCount stays within 0..2 and is never above 0 without a pending
+//   switch, the state in which every later Alt+Tab is swallowed for nothing.
+#include <vector>
+
+#include "fuzz_support.h"
+#include "hook/keyboard_hook.h"
+#include "hook/switch_signals.h"
+#include "platform/host/simulated_desktop.h"
+
+namespace {
+
+const std::vector<DWORD> kKeys = {VK_TAB, VK_MENU, VK_LMENU, VK_RMENU, VK_SHIFT, VK_CONTROL, 'A'};
+const std::vector<WPARAM> kMessages = {WM_KEYDOWN, WM_SYSKEYDOWN, WM_KEYUP, WM_SYSKEYUP};
+constexpr int64_t kMs = 1'000'000;
+
+enum class Event {
+    UserKey,
+    HookOnly,
+    PastTheHook,
+    TimePasses,
+    SwitchFoundDue,
+    SignalsCleared,
+    WalkthroughStep,
+    kMaxValue = WalkthroughStep  // what ConsumeEnum draws up to
+};
+
+bool altIsDown() {
+    return sim::keyIsDown(VK_LMENU) || sim::keyIsDown(VK_RMENU);
+}
+
+DWORD pickKey(FuzzedDataProvider& input) {
+    if (input.ConsumeProbability<double>() < 0.1) return input.ConsumeIntegral<uint8_t>();
+    return kKeys[input.ConsumeIntegralInRange<size_t>(0, kKeys.size() - 1)];
+}
+
+// A key of the keyboard itself: the generic Alt becomes the left one.
+DWORD pickKeyboardKey(FuzzedDataProvider& input) {
+    const DWORD key = pickKey(input);
+    return key == VK_MENU ? VK_LMENU : key;
+}
+
+void installHook() {
+    keyboardHook =
+        SetWindowsHookExW(WH_KEYBOARD_LL, keyboardHookProc, GetModuleHandleW(nullptr), 0);
+    require(keyboardHook != nullptr, "the hook installs");
+}
+
+void removeHook() {
+    UnhookWindowsHookEx(keyboardHook);
+    keyboardHook = nullptr;
+}
+
+void startAfresh() {
+    sim::reset();
+    switchSignals.pressCount = 0;
+    switchSignals.altHeld = 0;
+    switchSignals.switchPending = 0;
+    switchSignals.demoOrderRequested = 0;
+    switchSignals.switchDeadline = sim::now();
+    sim::clickWindow(
+        sim::addAppWindow(L"Untitled - Notepad", L"C:\\Windows\\System32\\notepad.exe"));
+    installHook();
+}
+
+void checkSwallowed(bool swallowed, bool tabDown, bool altWasDown) {
+    if (!swallowed) return;
+    require(tabDown, "only a Tab key-down is swallowed");
+    require(altWasDown, "no Tab is swallowed while no Alt key is down");
+}
+
+void userKey(FuzzedDataProvider& input) {
+    const DWORD key = pickKeyboardKey(input);
+    const bool down = input.ConsumeBool();
+    const bool altWasDown = altIsDown();
+    const bool seenAlt = switchSignals.altHeld.load() == 1;
+    const bool swallowed = sim::pressKey(key, down);
+    checkSwallowed(swallowed, key == VK_TAB && down, altWasDown);
+    if (key == VK_TAB && down && altWasDown && seenAlt) {
+        require(swallowed, "a Tab key-down while Alt is held is swallowed");
+    }
+}
+
+void hookOnly(FuzzedDataProvider& input) {
+    const int code =
+        input.ConsumeProbability<double>() < 0.9 ? HC_ACTION : input.ConsumeIntegral<int>();
+    const WPARAM message =
+        input.ConsumeProbability<double>() < 0.9
+            ? kMessages[input.ConsumeIntegralInRange<size_t>(0, kMessages.size() - 1)]
+            : input.ConsumeIntegral<uint32_t>();
+    KBDLLHOOKSTRUCT event{};
+    event.vkCode = pickKey(input);
+    event.flags = input.ConsumeIntegral<uint8_t>();
+    const bool altWasDown = altIsDown();
+    const LRESULT answer = keyboardHookProc(code, message, reinterpret_cast<LPARAM>(&event));
+    const bool tabDown = code == HC_ACTION && event.vkCode == VK_TAB &&
+                         (message == WM_KEYDOWN || message == WM_SYSKEYDOWN);
+    checkSwallowed(answer == 1, tabDown, altWasDown);
+    require(answer == 0 || answer == 1, "an event is swallowed or passed on");
+}
+
+void pastTheHook(FuzzedDataProvider& input) {
+    const DWORD key = pickKeyboardKey(input);
+    const bool down = input.ConsumeBool();
+    removeHook();
+    sim::pressKey(key, down);
+    installHook();
+}
+
+void checkSignals() {
+    const int32_t presses = switchSignals.pressCount.load();
+    require(presses >= 0 && presses <= 2, "pressCount stays within 0..2");
+    require(presses == 0 || switchSignals.switchPending.load() == 1,
+            "never presses counted without a pending switch");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzedDataProvider input(data, size);
+    startAfresh();
+    bool dispatching = false;
+    while (input.remaining_bytes() > 0) {
+        switch (input.ConsumeEnum<Event>()) {
+            case Event::UserKey:
+                userKey(input);
+                break;
+            case Event::HookOnly:
+                hookOnly(input);
+                break;
+            case Event::PastTheHook:
+                pastTheHook(input);
+                break;
+            case Event::TimePasses:
+                sim::advance(input.ConsumeIntegralInRange<int64_t>(0, 1000) * kMs);
+                break;
+            case Event::SwitchFoundDue:
+                if (!dispatching && switchIsDue(sim::now())) {
+                    const int32_t presses = switchSignals.pressCount.load();
+                    require(presses == 1 || presses == 2, "a due switch carries one press or two");
+                    dispatching = true;
+                }
+                break;
+            case Event::SignalsCleared:
+                if (dispatching) clearSwitchSignals();
+                dispatching = false;
+                break;
+            case Event::WalkthroughStep:
+                if (!dispatching) raiseWalkthroughSwitch();
+                break;
+        }
+        checkSignals();
+    }
+    removeHook();
+    return 0;
+}

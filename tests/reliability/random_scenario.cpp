@@ -1,0 +1,133 @@
+// The episode: a fresh desktop, the loop started on it, then random steps.
+#include "reliability/random_scenario.h"
+
+#include <algorithm>
+#include <chrono>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+constexpr size_t kRecentActionsKept = 16;
+
+}  // namespace
+
+uint64_t episodeSeed(int shard, int episode) {
+    return 0x7E1A'0000'0000ULL + static_cast<uint64_t>(shard) * 1'000'003ULL +
+           static_cast<uint64_t>(episode);
+}
+
+RandomScenario::RandomScenario(uint64_t seed) : seed_(seed), random_(seed) {}
+
+bool RandomScenario::chance(double probability) {
+    return std::uniform_real_distribution<double>(0.0, 1.0)(random_) < probability;
+}
+
+int RandomScenario::below(int bound) {
+    return bound <= 1 ? 0 : std::uniform_int_distribution<int>(0, bound - 1)(random_);
+}
+
+int RandomScenario::between(int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random_);
+}
+
+std::string RandomScenario::run(int steps) {
+    sim::reset();
+    resetSwitchSignals();
+    sim::answerMessageBoxes([this](const sim::MessageBoxRecord& box) { return answerBox(box); });
+    buildDesktop();
+    if (!startLoop()) return failure_;
+    checkedCycle();
+    for (stepNumber_ = 1; stepNumber_ <= steps && failure_.empty(); ++stepNumber_) {
+        step();
+        output_.clear();
+    }
+    if (failure_.empty()) checkPromptsShownOnce();
+    tally_.boxes = static_cast<long long>(sim::messageBoxes().size());
+    return failure_;
+}
+
+// Promotional questions get a Yes now and then; a Yes opens a web page.
+int RandomScenario::answerBox(const sim::MessageBoxRecord& box) {
+    if ((box.flags & 0xF) == MB_YESNO) return chance(0.3) ? IDYES : IDNO;
+    return IDOK;
+}
+
+void RandomScenario::buildDesktop() {
+    desktop_.managerAvailable = !chance(0.1);
+    sim::setDesktopManagerAvailable(desktop_.managerAvailable);
+    openDesktopFurniture();
+    const int windows = between(2, 8);
+    for (int i = 0; i < windows; ++i) openWindow();
+    if (ScenarioWindow* front = someVisibleWindow()) sim::clickWindow(front->handle);
+}
+
+// Set-up of the loop; the hook thread installs its hook on its own time.
+bool RandomScenario::startLoop() {
+    setUpSwitchLoop(loop_);
+    const auto ready = [] {
+        return sim::installedHooks() == 1 && sim::threadsWaitingForMessages() == 1;
+    };
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!ready() && std::chrono::steady_clock::now() < limit) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!ready()) fail("the hook thread did not get its hook in place");
+    return ready();
+}
+
+// How often each action comes, out of 100.
+const std::vector<RandomScenario::WeightedAction>& RandomScenario::actions() {
+    static const std::vector<WeightedAction> table = {
+        {11, &RandomScenario::openWindow},
+        {7, &RandomScenario::closeWindow},
+        {5, &RandomScenario::minimiseWindow},
+        {5, &RandomScenario::restoreWindow},
+        {5, &RandomScenario::retitleWindow},
+        {3, &RandomScenario::moveWindowToOtherDesktop},
+        {2, &RandomScenario::switchVirtualDesktop},
+        {11, &RandomScenario::clickSomeWindow},
+        {12, &RandomScenario::altTab},
+        {6, &RandomScenario::altTabTab},
+        {3, &RandomScenario::altTabWaitTab},
+        {2, &RandomScenario::typeTabWithoutAlt},
+        {3, &RandomScenario::requestDemoOrder},
+        {8, &RandomScenario::letTimePass},
+        {12, &RandomScenario::injectFault},
+        {2, &RandomScenario::endSomeProcess},
+        {1, &RandomScenario::lockWorkstation},
+        {1, &RandomScenario::postMessagesToTheLoop},
+        {1, &RandomScenario::openDesktopFurniture},
+    };
+    return table;
+}
+
+void RandomScenario::step() {
+    int roll = below(100);
+    for (const WeightedAction& action : actions()) {
+        roll -= action.weight;
+        if (roll < 0) {
+            (this->*action.act)();
+            break;
+        }
+    }
+    if (failure_.empty()) cycles(between(1, 3));
+}
+
+void RandomScenario::note(const std::string& action) {
+    std::ostringstream line;
+    line << "step " << stepNumber_ << " at " << sim::now() / 1'000'000 << " ms: " << action;
+    recentActions_.push_back(line.str());
+    if (recentActions_.size() > kRecentActionsKept) recentActions_.pop_front();
+}
+
+// The first broken invariant ends the episode; later ones would only echo it.
+void RandomScenario::fail(const std::string& invariant) {
+    if (!failure_.empty()) return;
+    std::ostringstream text;
+    text << "seed " << seed_ << ", step " << stepNumber_ << ": " << invariant << "\nlast actions:";
+    for (const std::string& action : recentActions_) text << "\n  " << action;
+    text << "\nreplay: VELMORA_RANDOM_SEED=" << seed_
+         << " VELMORA_RANDOM_STEPS=" << std::max(stepNumber_, 1) << " reliability_tests";
+    failure_ = text.str();
+}

@@ -1,0 +1,130 @@
+// A person and a misbehaving system at the simulated desktop, drawn from one
+// seed: windows open, close, change and move; the user clicks, presses Alt+Tab
+// once or twice and asks for the demo order; windows vanish mid-query,
+// processes refuse to be read, queries fail and the foreground is refused.
+// The real switch loop runs cycle by cycle in between, and after every cycle
+// the scenario checks what must hold whatever happened.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/switch_loop.h"
+#include "reliability/scenario_desktop.h"
+#include "support/desktop_test.h"
+
+class RandomScenario {
+public:
+    explicit RandomScenario(uint64_t seed);
+    // Builds a fresh desktop, starts the loop and takes up to `steps` steps.
+    // Returns the first broken invariant with its context, or empty.
+    std::string run(int steps);
+    // What the episode went through, to show that it exercised the loop.
+    struct Tally {
+        long long cycles = 0;
+        long long refreshes = 0;
+        long long dispatches = 0;
+        long long faults = 0;
+        long long learnedRecords = 0;  // records in transitions, summed over refreshes
+        long long boxes = 0;
+    };
+    const Tally& tally() const { return tally_; }
+
+private:
+    struct Process {
+        DWORD id;
+        std::wstring imagePath;
+    };
+    struct CycleStart {
+        HWND foreground;
+        std::vector<HWND> zOrder;
+        std::string lastRefreshedTitle;
+        int64_t lastSwitchTime;
+        bool switchDue;
+    };
+
+    // Random choices.
+    bool chance(double probability);
+    int below(int bound);
+    int between(int low, int high);
+    template <typename T>
+    const T& pickFrom(const std::vector<T>& items) {
+        return items[static_cast<size_t>(below(static_cast<int>(items.size())))];
+    }
+
+    // The desktop at the start of an episode.
+    void buildDesktop();
+    bool startLoop();
+    int answerBox(const sim::MessageBoxRecord& box);
+
+    // One step: an action of the user or of the system, then some cycles.
+    struct WeightedAction {
+        int weight;
+        void (RandomScenario::*act)();
+    };
+    static const std::vector<WeightedAction>& actions();
+    void step();
+    void openWindow();
+    void openDesktopFurniture();
+    void closeWindow();
+    void minimiseWindow();
+    void restoreWindow();
+    void retitleWindow();
+    void moveWindowToOtherDesktop();
+    void switchVirtualDesktop();
+    void clickSomeWindow();
+    void altTab();
+    void altTabTab();
+    void altTabWaitTab();
+    void pressAltTab(int presses, bool slowly);
+    void typeTabWithoutAlt();
+    void requestDemoOrder();
+    void letTimePass();
+    void injectFault();
+    void endSomeProcess();
+    void lockWorkstation();
+    void postMessagesToTheLoop();
+
+    // Helpers of the actions.
+    DWORD processFor(const std::wstring& imagePath);
+    ScenarioWindow* someWindow();
+    ScenarioWindow* someVisibleWindow();
+    // What the system does when the window in front goes away.
+    void activateNextWindow(HWND leaving);
+    void pressAndExpect(DWORD key, bool down, bool swallowed, const char* what);
+    void note(const std::string& action);
+
+    // The loop, one checked cycle at a time.
+    void cycles(int count);
+    void checkedCycle();
+    CycleStart observeCycleStart() const;
+    void checkAfterDispatch();
+    void checkRefresh(const CycleStart& start, bool dispatched);
+    void checkCandidates(HWND refreshForeground, const char* when);
+    void checkTransitions(const CycleStart& start, bool dispatched);
+    void checkSignals(const char* when);
+    void checkLiveness(const CycleStart& start, bool dispatched);
+    void checkWalkthrough();
+    void checkHandlesAndInput();
+    void checkPromptsShownOnce();
+    void fail(const std::string& invariant);
+
+    uint64_t seed_;
+    std::mt19937_64 random_;
+    ScenarioDesktop desktop_;
+    std::vector<Process> processes_;
+    SwitchLoopState loop_;
+    CapturedOutput output_;
+    HWND lastRefreshForeground_ = nullptr;
+    int stalledCycles_ = 0;
+    int stepNumber_ = 0;
+    std::deque<std::string> recentActions_;
+    std::string failure_;
+    Tally tally_;
+};
+
+// The seed of one episode of a shard; printed so that it can be replayed.
+uint64_t episodeSeed(int shard, int episode);

@@ -1,0 +1,93 @@
+// Random use of the desktop with faults, run through the real switch loop.
+//
+// VELMORA_RANDOM_STEPS: steps in all (default 100,000), split over the shards
+// below, which ctest runs side by side, in episodes of 1,000 steps on a fresh
+// desktop each. VELMORA_RANDOM_SEED: replay the one episode of that seed (as
+// printed by a failure), for VELMORA_RANDOM_STEPS steps (default 1,000).
+#include "reliability/random_scenario.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+namespace {
+
+constexpr int kShards = 4;
+constexpr long long kDefaultTotalSteps = 100'000;
+constexpr int kEpisodeSteps = 1'000;
+
+bool environmentNumber(const char* name, unsigned long long& value) {
+    const char* text = std::getenv(name);
+    if (text == nullptr || *text == '\0') return false;
+    char* end = nullptr;
+    value = std::strtoull(text, &end, 0);
+    return end != text && *end == '\0';
+}
+
+long long stepsFromEnvironment(long long fallback) {
+    unsigned long long steps = 0;
+    return environmentNumber("VELMORA_RANDOM_STEPS", steps) && steps > 0
+               ? static_cast<long long>(steps)
+               : fallback;
+}
+
+// This shard's part of the total, the first shard taking the remainder.
+long long shardSteps(int shard, long long total) {
+    return total / kShards + (shard == 0 ? total % kShards : 0);
+}
+
+void addUp(RandomScenario::Tally& total, const RandomScenario::Tally& episode) {
+    total.cycles += episode.cycles;
+    total.refreshes += episode.refreshes;
+    total.dispatches += episode.dispatches;
+    total.faults += episode.faults;
+    total.learnedRecords += episode.learnedRecords;
+    total.boxes += episode.boxes;
+}
+
+// A run that stopped refreshing or switching would prove nothing.
+void expectTheLoopWasExercised(const RandomScenario::Tally& total, long long steps) {
+    std::cout << steps << " steps: " << total.cycles << " cycles, " << total.refreshes
+              << " refreshes, " << total.dispatches << " dispatches, " << total.faults
+              << " faults injected, " << total.learnedRecords
+              << " learned records seen at refreshes, " << total.boxes << " message boxes\n";
+    EXPECT_GE(total.refreshes, steps / 20) << "too few refreshes";
+    EXPECT_GE(total.dispatches, steps / 20) << "too few dispatched switches";
+    EXPECT_GE(total.faults, steps / 20) << "too few faults";
+    EXPECT_GE(total.learnedRecords, steps / 20) << "too little learned";
+}
+
+class RandomScenarioTest : public DesktopTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(RandomScenarioTest, SwitchingStaysSound_UnderRandomUseAndFaults) {
+    const int shard = GetParam();
+    unsigned long long replaySeed = 0;
+    if (environmentNumber("VELMORA_RANDOM_SEED", replaySeed)) {
+        if (shard != 0) GTEST_SKIP() << "replaying one seed on the first shard";
+        const int steps = static_cast<int>(stepsFromEnvironment(kEpisodeSteps));
+        const std::string failure = RandomScenario(replaySeed).run(steps);
+        EXPECT_TRUE(failure.empty()) << failure;
+        return;
+    }
+    const long long total = shardSteps(shard, stepsFromEnvironment(kDefaultTotalSteps));
+    RandomScenario::Tally tally;
+    for (long long left = total, episode = 0; left > 0; ++episode) {
+        const uint64_t seed = episodeSeed(shard, static_cast<int>(episode));
+        SCOPED_TRACE("episode seed " + std::to_string(seed));
+        const int steps = static_cast<int>(std::min<long long>(left, kEpisodeSteps));
+        RandomScenario scenario(seed);
+        const std::string failure = scenario.run(steps);
+        ASSERT_TRUE(failure.empty()) << failure;
+        addUp(tally, scenario.tally());
+        left -= steps;
+    }
+    expectTheLoopWasExercised(tally, total);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, RandomScenarioTest, ::testing::Range(0, kShards),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "Shard" + std::to_string(info.param);
+                         });
+
+}  // namespace

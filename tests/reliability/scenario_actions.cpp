@@ -1,0 +1,383 @@
+// What the user and the system do between cycles of the loop.
+#include "reliability/random_scenario.h"
+
+#include "hook/switch_signals.h"
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kMostWindows = 24;
+constexpr int64_t kMs = 1'000'000;
+
+const std::vector<std::wstring> kDemoImages = {
+    L"C:\\Windows\\System32\\notepad.exe",
+    L"C:\\Windows\\System32\\mspaint.exe",
+    L"C:\\Windows\\explorer.exe",
+};
+
+// Other programs, and paths that test the cutting of executable names.
+const std::vector<std::wstring> kOtherImages = {
+    L"C:\\Windows\\System32\\calc.exe",
+    L"C:\\Apps\\NOTEPAD.EXE",
+    L"C:/tools/app.exe",
+    L"C:\\Apps\\my.tool.exe",
+    L"C:\\Apps\\.hidden.exe",
+    L"C:\\Apps\\tool",
+    L"C:\\Apps\\mspaint\u012Eexe",
+    L"C:\\Program Files\\Velmora\\VelmoraDemo.exe",
+    L"C:\\" + std::wstring(300, L'p') + L"\\long.exe",
+};
+
+const std::vector<std::wstring> kOrdinaryTitles = {
+    L"Untitled - Notepad",
+    L"notes.txt - Notepad",
+    L"Untitled - Paint",
+    L"photo.png - Paint",
+    L"File Explorer",
+    L"Documents",
+    L"Downloads",
+    L"Calculator",
+    L"Report - Word",
+    L"Caf\u00e9 menu",
+    L"\u041f\u0440\u0438\u0432\u0435\u0442",
+};
+
+const std::vector<std::wstring> kAwkwardTitles = {
+    L"",
+    L"Task View",
+    L"PowerToys.PowerLauncher",
+    L"Program Manager",
+    L"Microsoft Text Input Application",
+    L"Microsoft Text Input Application ",
+    L"Windows Shell Experience Host",
+    std::wstring(300, L't'),
+};
+
+const std::vector<std::wstring> kOrdinaryClasses = {L"SimWindow", L"Notepad", L"MSPaintApp",
+                                                    L"CabinetWClass"};
+
+const std::vector<std::wstring> kAwkwardClasses = {
+    L"ApplicationFrameWindow",
+    L"MSCTFIME UI",
+    L"Windows.UI.Core.CoreWindow",
+    L"TextInputWindowClass",
+    L"#32770",
+    L"Shell_TrayWnd",
+    L"Progman",
+    L"WorkerW",
+};
+
+const std::vector<DWORD> kAltKeys = {VK_MENU, VK_LMENU, VK_RMENU};
+
+std::string narrow(const std::wstring& text) {
+    std::string ascii;
+    for (wchar_t unit : text.substr(0, 40))
+        ascii.push_back(unit < 0x80 ? static_cast<char>(unit) : '?');
+    return ascii;
+}
+
+std::string nameOf(const ScenarioWindow& window) {
+    std::ostringstream text;
+    text << window.handle << " \"" << narrow(window.title) << "\"";
+    return text.str();
+}
+
+}  // namespace
+
+DWORD RandomScenario::processFor(const std::wstring& imagePath) {
+    for (const Process& process : processes_) {
+        if (process.imagePath == imagePath && chance(0.4)) return process.id;
+    }
+    const DWORD id = sim::addProcess(imagePath);
+    processes_.push_back({id, imagePath});
+    return id;
+}
+
+ScenarioWindow* RandomScenario::someWindow() {
+    forgetClosedWindows(desktop_);
+    if (desktop_.windows.empty()) return nullptr;
+    return &desktop_.windows[static_cast<size_t>(below(static_cast<int>(desktop_.windows.size())))];
+}
+
+ScenarioWindow* RandomScenario::someVisibleWindow() {
+    forgetClosedWindows(desktop_);
+    std::vector<ScenarioWindow*> visible;
+    for (ScenarioWindow& window : desktop_.windows) {
+        if (!window.hidden) visible.push_back(&window);
+    }
+    return visible.empty() ? nullptr : pickFrom(visible);
+}
+
+void RandomScenario::openWindow() {
+    forgetClosedWindows(desktop_);
+    if (static_cast<int>(desktop_.windows.size()) >= kMostWindows) {
+        closeWindow();
+        return;
+    }
+    const std::wstring image = chance(0.7) ? pickFrom(kDemoImages) : pickFrom(kOtherImages);
+    ScenarioWindow window;
+    window.processId = processFor(image);
+    window.title = chance(0.85) ? pickFrom(kOrdinaryTitles) : pickFrom(kAwkwardTitles);
+    window.className = chance(0.9) ? pickFrom(kOrdinaryClasses) : pickFrom(kAwkwardClasses);
+    window.hidden = chance(0.05);
+    window.toolWindow = chance(0.05);
+    window.desktop = chance(0.1) ? 1 - desktop_.currentDesktop : desktop_.currentDesktop;
+    sim::WindowSpec spec;
+    spec.title = window.title;
+    spec.className = window.className;
+    spec.processId = window.processId;
+    spec.desktop = window.desktop;
+    if (window.hidden) spec.style = WS_OVERLAPPEDWINDOW;
+    if (window.toolWindow) spec.exStyle = WS_EX_TOOLWINDOW | (chance(0.5) ? WS_EX_APPWINDOW : 0);
+    ScenarioWindow* owner = chance(0.05) ? someWindow() : nullptr;
+    if (owner != nullptr) {
+        spec.owner = owner->handle;
+        window.owned = true;
+    }
+    window.handle = sim::addWindow(spec);
+    desktop_.windows.push_back(window);
+    note("open " + nameOf(window));
+    if (!window.hidden && chance(0.7)) sim::clickWindow(window.handle);
+}
+
+// The shell's own windows: the desktop (the shell window) and the taskbar,
+// whose empty title makes it no switch origin.
+void RandomScenario::openDesktopFurniture() {
+    forgetClosedWindows(desktop_);
+    if (desktop_.shellWindow == nullptr && chance(0.8)) {
+        ScenarioWindow shell;
+        shell.title = L"Program Manager";
+        shell.className = L"Progman";
+        shell.processId = processFor(L"C:\\Windows\\explorer.exe");
+        sim::WindowSpec spec;
+        spec.title = shell.title;
+        spec.className = shell.className;
+        spec.processId = shell.processId;
+        shell.handle = sim::addWindow(spec);
+        sim::setShellWindow(shell.handle);
+        desktop_.shellWindow = shell.handle;
+        desktop_.windows.push_back(shell);
+        note("the shell opens the desktop " + nameOf(shell));
+    }
+    if (chance(0.8)) {
+        ScenarioWindow taskbar;
+        taskbar.className = L"Shell_TrayWnd";
+        taskbar.processId = processFor(L"C:\\Windows\\explorer.exe");
+        sim::WindowSpec spec;
+        spec.className = taskbar.className;
+        spec.processId = taskbar.processId;
+        taskbar.handle = sim::addWindow(spec);
+        desktop_.windows.push_back(taskbar);
+        note("the shell opens a taskbar " + nameOf(taskbar));
+    }
+}
+
+// The system gives the foreground to the next window, to the taskbar, or to none.
+void RandomScenario::activateNextWindow(HWND leaving) {
+    if (GetForegroundWindow() != leaving && GetForegroundWindow() != nullptr) return;
+    if (chance(0.2)) {
+        sim::clearForeground();
+        return;
+    }
+    forgetClosedWindows(desktop_);
+    for (HWND handle : sim::zOrder()) {
+        const ScenarioWindow* window = findWindow(desktop_, handle);
+        if (handle == leaving || window == nullptr || window->hidden) continue;
+        if (window->desktop != desktop_.currentDesktop) continue;
+        sim::clickWindow(handle);
+        return;
+    }
+    sim::clearForeground();
+}
+
+void RandomScenario::closeWindow() {
+    ScenarioWindow* window = someWindow();
+    if (window == nullptr) return;
+    const HWND handle = window->handle;
+    note("close " + nameOf(*window));
+    sim::destroyWindow(handle);
+    activateNextWindow(handle);
+}
+
+void RandomScenario::minimiseWindow() {
+    ScenarioWindow* window = someVisibleWindow();
+    if (window == nullptr) return;
+    const HWND handle = window->handle;
+    note("minimise " + nameOf(*window));
+    sim::setMinimised(handle, true);
+    if (GetForegroundWindow() == handle) activateNextWindow(handle);
+}
+
+void RandomScenario::restoreWindow() {
+    ScenarioWindow* window = someVisibleWindow();
+    if (window == nullptr) return;
+    const bool activate = chance(0.7);
+    note(std::string(activate ? "restore and activate " : "restore ") + nameOf(*window));
+    if (activate)
+        sim::clickWindow(window->handle);
+    else
+        sim::setMinimised(window->handle, false);
+}
+
+void RandomScenario::retitleWindow() {
+    ScenarioWindow* window = someWindow();
+    if (window == nullptr) return;
+    window->title = chance(0.8) ? pickFrom(kOrdinaryTitles) : pickFrom(kAwkwardTitles);
+    note("retitle " + nameOf(*window));
+    sim::setTitle(window->handle, window->title);
+}
+
+void RandomScenario::moveWindowToOtherDesktop() {
+    ScenarioWindow* window = someWindow();
+    if (window == nullptr) return;
+    window->desktop = 1 - window->desktop;
+    note("move to desktop " + std::to_string(window->desktop) + ": " + nameOf(*window));
+    sim::moveToDesktop(window->handle, window->desktop);
+}
+
+void RandomScenario::switchVirtualDesktop() {
+    desktop_.currentDesktop = 1 - desktop_.currentDesktop;
+    note("switch to virtual desktop " + std::to_string(desktop_.currentDesktop));
+    sim::setCurrentDesktop(desktop_.currentDesktop);
+    activateNextWindow(GetForegroundWindow());
+}
+
+void RandomScenario::clickSomeWindow() {
+    ScenarioWindow* window = someVisibleWindow();
+    if (window == nullptr) return;
+    note("click " + nameOf(*window));
+    sim::clickWindow(window->handle);
+}
+
+void RandomScenario::pressAndExpect(DWORD key, bool down, bool swallowed, const char* what) {
+    if (sim::pressKey(key, down) != swallowed) {
+        fail(std::string(what) + (swallowed ? " reached the window in front" : " was swallowed"));
+    }
+}
+
+void RandomScenario::altTab() {
+    pressAltTab(1, false);
+}
+
+void RandomScenario::altTabTab() {
+    pressAltTab(2, false);
+}
+
+void RandomScenario::altTabWaitTab() {
+    pressAltTab(2, true);
+}
+
+// Alt held, Tab pressed once or twice, Alt released; slowly: the loop runs
+// between the two Tabs, so the second may come after the switch.
+void RandomScenario::pressAltTab(int presses, bool slowly) {
+    const DWORD alt = pickFrom(kAltKeys);
+    note(std::string(presses == 1 ? "Alt+Tab" : slowly ? "Alt+Tab, wait, Tab" : "Alt+Tab+Tab"));
+    pressAndExpect(alt, true, false, "Alt going down");
+    for (int press = 0; press < presses && failure_.empty(); ++press) {
+        if (press > 0 && slowly) cycles(between(1, 4));
+        pressAndExpect(VK_TAB, true, true, "Tab with Alt held");
+        pressAndExpect(VK_TAB, false, false, "Tab going up");
+        checkSignals("after a Tab");
+    }
+    pressAndExpect(alt, false, false, "Alt going up");
+}
+
+void RandomScenario::typeTabWithoutAlt() {
+    note("type Tab");
+    pressAndExpect(VK_TAB, true, false, "Tab without Alt");
+    pressAndExpect(VK_TAB, false, false, "Tab going up");
+}
+
+void RandomScenario::requestDemoOrder() {
+    note("Demo Order");
+    switchSignals.demoOrderRequested = 1;
+}
+
+void RandomScenario::letTimePass() {
+    const int roll = below(100);
+    if (roll < 60) {
+        note("wait");
+        cycles(between(1, 12));
+    } else if (roll < 97) {
+        const int64_t pause = between(1, 2'000) * kMs;
+        note("time passes: " + std::to_string(pause / kMs) + " ms");
+        sim::advance(pause);
+    } else {
+        note("time passes: two minutes");
+        sim::advance(125'000 * kMs);
+    }
+}
+
+void RandomScenario::injectFault() {
+    ++tally_.faults;
+    ScenarioWindow* window = someWindow();
+    const int roll = below(7);
+    if (roll == 6 || window == nullptr) {
+        const auto policy = static_cast<sim::ForegroundPolicy>(below(4));
+        note("foreground policy " + std::to_string(static_cast<int>(policy)));
+        sim::setForegroundPolicy(policy);
+        return;
+    }
+    if (roll == 0) {
+        const int queries = between(0, 40);
+        note("vanish after " + std::to_string(queries) + " queries: " + nameOf(*window));
+        window->vanishArmed = true;
+        sim::vanishAfterQueries(window->handle, queries);
+    } else if (roll == 1) {
+        window->failTitle = !window->failTitle;
+        note(std::string(window->failTitle ? "fail" : "mend") + " title reads: " + nameOf(*window));
+        sim::failTitleReads(window->handle, window->failTitle);
+    } else if (roll == 2) {
+        window->failDesktop = !window->failDesktop;
+        note(std::string(window->failDesktop ? "fail" : "mend") +
+             " desktop query: " + nameOf(*window));
+        sim::failDesktopQuery(window->handle, window->failDesktop);
+    } else if (roll == 3) {
+        window->failClass = !window->failClass;
+        note(std::string(window->failClass ? "fail" : "mend") + " class reads: " + nameOf(*window));
+        sim::failClassReads(window->handle, window->failClass);
+    } else if (roll == 4) {
+        const bool openable = chance(0.3);
+        note(std::string(openable ? "process opens again: " : "process cannot be opened: ") +
+             nameOf(*window));
+        sim::setProcessOpenable(window->processId, openable);
+    } else {
+        const bool readable = chance(0.3);
+        note(std::string(readable ? "path readable again: " : "path unreadable: ") +
+             nameOf(*window));
+        sim::setProcessPathReadable(window->processId, readable);
+    }
+}
+
+void RandomScenario::endSomeProcess() {
+    ScenarioWindow* window = someWindow();
+    if (window == nullptr) return;
+    const HWND front = GetForegroundWindow();
+    const DWORD processId = window->processId;
+    note("process ends: " + nameOf(*window));
+    sim::endProcess(processId);
+    processes_.erase(
+        std::remove_if(processes_.begin(), processes_.end(),
+                       [&](const Process& process) { return process.id == processId; }),
+        processes_.end());
+    if (!isOpen(front)) activateNextWindow(front);
+}
+
+// No window in front for a while, as on a locked workstation.
+void RandomScenario::lockWorkstation() {
+    note("lock the workstation");
+    sim::clearForeground();
+    cycles(between(1, 5));
+}
+
+// Messages for the main thread (as the tray's would be): the loop takes one a
+// cycle, and a due switch waits until the queue is empty.
+void RandomScenario::postMessagesToTheLoop() {
+    const int messages = between(1, 4);
+    note("post " + std::to_string(messages) + " messages to the loop's thread");
+    for (int i = 0; i < messages; ++i) PostThreadMessageW(GetCurrentThreadId(), WM_NULL, 0, 0);
+}

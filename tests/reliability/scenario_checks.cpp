@@ -1,0 +1,196 @@
+// The loop, one cycle at a time, and what must hold after every cycle.
+//
+// What a cycle did is read from what it leaves behind: a dispatch always
+// stamps lastSwitchTime with the clock, which moves between any two
+// dispatches (a key press puts the deadline 300 ms ahead, a walkthrough step
+// sleeps 1.5 s); a completed refresh always takes the new window's title as
+// lastRefreshedTitle, and runs only for a title other than the last one. The
+// cycle's foreground window is the one in front when it starts: nothing
+// between that moment and the refresh brings another window forward.
+#include "reliability/random_scenario.h"
+
+#include "hook/switch_signals.h"
+
+#include <algorithm>
+#include <sstream>
+
+namespace {
+
+constexpr int kMostCyclesADueSwitchMayWait = 3;
+constexpr UINT kIdlePromptFlags = MB_YESNO | MB_TOPMOST | MB_SYSTEMMODAL;
+constexpr UINT kNoticeFlags = MB_OK | MB_SYSTEMMODAL | MB_TOPMOST;
+
+bool contains(const std::vector<HWND>& handles, HWND handle) {
+    return std::find(handles.begin(), handles.end(), handle) != handles.end();
+}
+
+bool containsEntry(const std::vector<WindowEntry>& list, const WindowEntry& entry) {
+    return std::any_of(list.begin(), list.end(),
+                       [&](const WindowEntry& listed) { return sameEntry(listed, entry); });
+}
+
+bool sameEntries(const std::vector<WindowEntry>& a, const std::vector<WindowEntry>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), sameEntry);
+}
+
+std::string handleText(HWND handle) {
+    std::ostringstream text;
+    text << handle;
+    return text.str();
+}
+
+}  // namespace
+
+void RandomScenario::cycles(int count) {
+    for (int i = 0; i < count && failure_.empty(); ++i) checkedCycle();
+}
+
+RandomScenario::CycleStart RandomScenario::observeCycleStart() const {
+    CycleStart start;
+    start.foreground = GetForegroundWindow();
+    start.zOrder = sim::zOrder();
+    start.lastRefreshedTitle = loop_.lastRefreshedTitle;
+    start.lastSwitchTime = loop_.lastSwitchTime;
+    start.switchDue = start.foreground != nullptr && sim::queuedMessages() == 0 &&
+                      switchSignals.switchPending.load() == 1 &&
+                      switchSignals.switchDeadline.load() < sim::now();
+    return start;
+}
+
+void RandomScenario::checkedCycle() {
+    forgetClosedWindows(desktop_);
+    const CycleStart start = observeCycleStart();
+    runSwitchCycle(loop_);
+    const bool dispatched = loop_.lastSwitchTime != start.lastSwitchTime;
+    const bool refreshed = loop_.lastRefreshedTitle != start.lastRefreshedTitle;
+    ++tally_.cycles;
+    tally_.dispatches += dispatched ? 1 : 0;
+    tally_.refreshes += refreshed ? 1 : 0;
+    if (dispatched) checkAfterDispatch();
+    if (refreshed) checkRefresh(start, dispatched);
+    tally_.learnedRecords += refreshed ? static_cast<long long>(loop_.transitions.size()) : 0;
+    checkCandidates(lastRefreshForeground_, "some cycles after its refresh");
+    checkSignals("after a cycle");
+    checkLiveness(start, dispatched);
+    checkWalkthrough();
+    checkHandlesAndInput();
+}
+
+void RandomScenario::checkAfterDispatch() {
+    const int32_t presses = switchSignals.pressCount.load();
+    const int pending = switchSignals.switchPending.load();
+    if (presses != 0 || pending != 0) {
+        fail("after a dispatch pressCount is " + std::to_string(presses) + " and switchPending " +
+             std::to_string(pending));
+    }
+}
+
+// Every listed window passed the filter and is on the current desktop, in
+// z-order, with its title as read; the ranking holds each of them but the
+// window in front, once.
+void RandomScenario::checkRefresh(const CycleStart& start, bool dispatched) {
+    lastRefreshForeground_ = start.foreground;
+    const std::vector<WindowEntry> listed = withoutVanishing(desktop_, loop_.windowList);
+    const std::vector<WindowEntry> expected = expectedWindowList(desktop_, start.zOrder);
+    if (!sameEntries(listed, expected)) {
+        fail("the refresh for " + handleText(start.foreground) + " listed " + describe(listed) +
+             " where the desktop held the switchable windows " + describe(expected));
+    }
+    for (const WindowEntry& entry : loop_.windowList) {
+        if (!entry.name.empty()) fail("a listed window has the name \"" + entry.name + "\"");
+    }
+    checkCandidates(start.foreground, "right after its refresh");
+    for (const WindowEntry& candidate : loop_.candidateList) {
+        if (!containsEntry(loop_.windowList, candidate)) {
+            fail("candidate " + handleText(candidate.handle) + " is not a listed window");
+        }
+    }
+    for (const WindowEntry& entry : loop_.windowList) {
+        if (entry.handle != start.foreground && !containsEntry(loop_.candidateList, entry)) {
+            fail("listed window " + handleText(entry.handle) + " is not a candidate");
+        }
+    }
+    checkTransitions(start, dispatched);
+}
+
+void RandomScenario::checkCandidates(HWND refreshForeground, const char* when) {
+    const std::vector<WindowEntry>& candidates = loop_.candidateList;
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        if (candidates[i].handle == refreshForeground) {
+            fail(std::string("candidateList holds the window in front of its refresh, ") + when +
+                 ": " + describe(candidates));
+        }
+        for (size_t j = i + 1; j < candidates.size(); ++j) {
+            if (sameEntry(candidates[i], candidates[j])) {
+                fail(std::string("candidateList holds an entry twice, ") + when + ": " +
+                     describe(candidates));
+            }
+        }
+    }
+}
+
+// A refresh forgets what was learned for windows closed before it. A window
+// may close during the refresh after its record was kept, and a dispatch in
+// the same cycle may add a record after the refresh: neither counts.
+void RandomScenario::checkTransitions(const CycleStart& start, bool dispatched) {
+    const std::vector<TransitionRecord>& records = loop_.transitions;
+    const size_t checked = dispatched && !records.empty() ? records.size() - 1 : records.size();
+    for (size_t i = 0; i < checked; ++i) {
+        if (!contains(start.zOrder, records[i].from.handle)) {
+            fail("a learned record of the closed window " + handleText(records[i].from.handle) +
+                 " survived a refresh");
+        }
+    }
+}
+
+// Stuck: presses counted while no switch is pending, after which every
+// Alt+Tab would be swallowed without a switch.
+void RandomScenario::checkSignals(const char* when) {
+    const int32_t presses = switchSignals.pressCount.load();
+    const int pending = switchSignals.switchPending.load();
+    if (presses < 0 || presses > 2) {
+        fail(std::string("pressCount is ") + std::to_string(presses) + " " + when);
+    }
+    if (presses > 0 && pending == 0) {
+        fail(std::string("pressCount is ") + std::to_string(presses) + " with switchPending 0 " +
+             when);
+    }
+}
+
+// A switch that is due with a window in front and an empty queue goes out
+// within a few cycles (a foreground change may restart a cycle first).
+void RandomScenario::checkLiveness(const CycleStart& start, bool dispatched) {
+    stalledCycles_ = start.switchDue && !dispatched ? stalledCycles_ + 1 : 0;
+    if (stalledCycles_ > kMostCyclesADueSwitchMayWait) {
+        fail("a due switch waited " + std::to_string(stalledCycles_) + " cycles");
+    }
+}
+
+// The walkthrough switches from every window once, then stops.
+void RandomScenario::checkWalkthrough() {
+    const std::vector<HWND>& visited = loop_.visited;
+    for (size_t i = 0; i < visited.size(); ++i) {
+        if (std::find(visited.begin() + static_cast<std::ptrdiff_t>(i) + 1, visited.end(),
+                      visited[i]) != visited.end()) {
+            fail("the walkthrough switched from " + handleText(visited[i]) + " twice");
+        }
+    }
+}
+
+void RandomScenario::checkHandlesAndInput() {
+    if (sim::openProcessHandles() != 0) {
+        fail(std::to_string(sim::openProcessHandles()) + " process handles left open");
+    }
+    if (sim::inputAttached()) fail("the main thread's input is left attached");
+}
+
+void RandomScenario::checkPromptsShownOnce() {
+    int notices = 0;
+    int idlePrompts = 0;
+    for (const sim::MessageBoxRecord& box : sim::messageBoxes()) {
+        if (box.flags == kNoticeFlags) ++notices;
+        if (box.flags == kIdlePromptFlags) ++idlePrompts;
+    }
+    if (notices > 1) fail("the non-demo notice came " + std::to_string(notices) + " times");
+    if (idlePrompts > 2) fail("the idle prompts came " + std::to_string(idlePrompts) + " boxes");
+}

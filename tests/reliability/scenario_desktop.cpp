@@ -1,0 +1,129 @@
+#include "reliability/scenario_desktop.h"
+
+#include <algorithm>
+#include <sstream>
+
+namespace {
+
+constexpr size_t kTextUnits = 255;  // what a 256-unit buffer holds
+
+bool isExcludedClass(const std::wstring& className) {
+    return className == L"Windows.UI.Core.CoreWindow" || className == L"MSCTFIME UI" ||
+           className == L"TextInputWindowClass";
+}
+
+// The title as the filter reads it; a failed read is an empty title.
+std::wstring titleAsRead(const ScenarioWindow& window) {
+    return window.failTitle ? std::wstring() : window.title.substr(0, kTextUnits);
+}
+
+bool passesFrameBranch(const ScenarioWindow& window) {
+    const std::wstring title = titleAsRead(window);
+    return title != L"Windows Shell Experience Host" &&
+           title != L"Microsoft Text Input Application" && !title.empty();
+}
+
+bool passesOtherBranch(const ScenarioDesktop& desktop, const ScenarioWindow& window) {
+    const std::wstring title = titleAsRead(window);
+    return title != L"Microsoft Text Input Application" && title != L"Program Manager" &&
+           window.handle != desktop.shellWindow;
+}
+
+bool isSwitchable(const ScenarioDesktop& desktop, const ScenarioWindow& window) {
+    if (window.hidden || window.title.empty() || window.toolWindow || window.owned) return false;
+    const std::wstring className = window.failClass ? std::wstring() : window.className;
+    if (isExcludedClass(className)) return false;
+    if (className == L"ApplicationFrameWindow") return passesFrameBranch(window);
+    return passesOtherBranch(desktop, window);
+}
+
+bool onCurrentDesktop(const ScenarioDesktop& desktop, const ScenarioWindow& window) {
+    if (!desktop.managerAvailable) return true;  // the product's choice without a manager
+    return !window.failDesktop && window.desktop == desktop.currentDesktop;
+}
+
+}  // namespace
+
+ScenarioWindow* findWindow(ScenarioDesktop& desktop, HWND handle) {
+    for (ScenarioWindow& window : desktop.windows) {
+        if (window.handle == handle) return &window;
+    }
+    return nullptr;
+}
+
+const ScenarioWindow* findWindow(const ScenarioDesktop& desktop, HWND handle) {
+    for (const ScenarioWindow& window : desktop.windows) {
+        if (window.handle == handle) return &window;
+    }
+    return nullptr;
+}
+
+bool isOpen(HWND handle) {
+    const std::vector<HWND> open = sim::zOrder();  // asking the window would count as a query
+    return std::find(open.begin(), open.end(), handle) != open.end();
+}
+
+void forgetClosedWindows(ScenarioDesktop& desktop) {
+    const std::vector<HWND> open = sim::zOrder();
+    auto closed = [&](const ScenarioWindow& window) {
+        return std::find(open.begin(), open.end(), window.handle) == open.end();
+    };
+    desktop.windows.erase(std::remove_if(desktop.windows.begin(), desktop.windows.end(), closed),
+                          desktop.windows.end());
+    if (!isOpen(desktop.shellWindow)) desktop.shellWindow = nullptr;
+}
+
+bool shouldBeListed(const ScenarioDesktop& desktop, const ScenarioWindow& window) {
+    return isSwitchable(desktop, window) && onCurrentDesktop(desktop, window);
+}
+
+std::string expectedListedTitle(const ScenarioWindow& window) {
+    std::string ansi;
+    for (wchar_t unit : titleAsRead(window)) {
+        ansi.push_back(static_cast<unsigned>(unit) < 0x100 ? static_cast<char>(unit) : '?');
+    }
+    return ansi;
+}
+
+std::vector<WindowEntry> expectedWindowList(const ScenarioDesktop& desktop,
+                                            const std::vector<HWND>& zOrder) {
+    std::vector<WindowEntry> expected;
+    for (HWND handle : zOrder) {
+        const ScenarioWindow* window = findWindow(desktop, handle);
+        if (window == nullptr || window->vanishArmed || !shouldBeListed(desktop, *window)) continue;
+        expected.push_back(WindowEntry{handle, std::string(), expectedListedTitle(*window)});
+    }
+    return expected;
+}
+
+std::vector<WindowEntry> withoutVanishing(const ScenarioDesktop& desktop,
+                                          const std::vector<WindowEntry>& list) {
+    std::vector<WindowEntry> kept;
+    for (const WindowEntry& entry : list) {
+        const ScenarioWindow* window = findWindow(desktop, entry.handle);
+        if (window == nullptr || !window->vanishArmed) kept.push_back(entry);
+    }
+    return kept;
+}
+
+std::string printable(const std::string& text) {
+    std::ostringstream shown;
+    for (char byte : text.substr(0, 40)) {
+        const auto code = static_cast<unsigned char>(byte);
+        if (code >= 0x20 && code < 0x7F)
+            shown << byte;
+        else
+            shown << "\\x" << std::hex << static_cast<int>(code) << std::dec;
+    }
+    return shown.str();
+}
+
+std::string describe(const std::vector<WindowEntry>& list) {
+    std::ostringstream text;
+    text << "[";
+    for (size_t i = 0; i < list.size(); ++i) {
+        text << (i == 0 ? "" : ", ") << list[i].handle << " \"" << printable(list[i].title) << "\"";
+    }
+    text << "]";
+    return text.str();
+}

@@ -1,0 +1,54 @@
+// What the random scenario knows about the desktop it built: every window it
+// opened with the properties and faults it gave it. From this record alone,
+// not from the product, it says which windows a refresh must list.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/host/simulated_desktop.h"
+#include "windows/window_entry.h"
+
+struct ScenarioWindow {
+    HWND handle = nullptr;
+    DWORD processId = 0;
+    std::wstring title;
+    std::wstring className;
+    bool hidden = false;
+    bool toolWindow = false;
+    bool owned = false;
+    bool failTitle = false;
+    bool failClass = false;
+    bool failDesktop = false;
+    bool vanishArmed = false;  // may close in the middle of any query
+    int desktop = 0;
+};
+
+struct ScenarioDesktop {
+    std::vector<ScenarioWindow> windows;  // in the order they were opened
+    HWND shellWindow = nullptr;
+    int currentDesktop = 0;
+    bool managerAvailable = true;
+};
+
+ScenarioWindow* findWindow(ScenarioDesktop& desktop, HWND handle);
+const ScenarioWindow* findWindow(const ScenarioDesktop& desktop, HWND handle);
+// Forgets the windows that are no longer on the simulated desktop.
+void forgetClosedWindows(ScenarioDesktop& desktop);
+bool isOpen(HWND handle);
+
+// The switchable-window test and the desktop membership, as the user would
+// judge them from what they did to the window.
+bool shouldBeListed(const ScenarioDesktop& desktop, const ScenarioWindow& window);
+// The title a refresh reads for the window: the ANSI form, cut at 255 bytes.
+std::string expectedListedTitle(const ScenarioWindow& window);
+// What a refresh made with this z-order must list, top first. Windows that
+// may close mid-refresh are left out: whether they make it is up to chance.
+std::vector<WindowEntry> expectedWindowList(const ScenarioDesktop& desktop,
+                                            const std::vector<HWND>& zOrder);
+// The listed windows without those that may close mid-refresh.
+std::vector<WindowEntry> withoutVanishing(const ScenarioDesktop& desktop,
+                                          const std::vector<WindowEntry>& list);
+// A title for a failure message: ASCII as is, other bytes as \xNN.
+std::string printable(const std::string& text);
+std::string describe(const std::vector<WindowEntry>& list);
