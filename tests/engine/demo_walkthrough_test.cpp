@@ -18,14 +18,8 @@ std::ostream& operator<<(std::ostream& out, const Arrival& arrival) {
     return out << arrival.window << " after " << arrival.after << " ns";
 }
 
-class DemoWalkthroughTest : public EngineScenario {
+class DemoWalkthroughTest : public DemoAppsScenario {
 protected:
-    void SetUp() override {
-        EngineScenario::SetUp();
-        notepad = openNotepad();
-        paint = openPaint();
-        explorer = openExplorer();
-    }
     // The user picks "Demo Order"; cycles run until the walkthrough is over,
     // noting each window that comes forward.
     std::vector<Arrival> walkThrough() {
@@ -42,9 +36,6 @@ protected:
         return arrivals;
     }
 
-    HWND notepad = nullptr;
-    HWND paint = nullptr;
-    HWND explorer = nullptr;
     int64_t requestedAt = 0;
     int64_t endedAt = 0;
 };

@@ -55,6 +55,20 @@ protected:
     CapturedOutput output;
 };
 
+// The three demo applications open, one window each, explorer on top.
+class DemoAppsScenario : public EngineScenario {
+protected:
+    void SetUp() override {
+        EngineScenario::SetUp();
+        notepad = openNotepad();
+        paint = openPaint();
+        explorer = openExplorer();
+    }
+    HWND notepad = nullptr;
+    HWND paint = nullptr;
+    HWND explorer = nullptr;
+};
+
 // Posts to this thread's queue a message for a window of ours that counts
 // what it is handed.
 HWND openCountingWindow();

@@ -6,18 +6,7 @@
 
 namespace {
 
-class ForegroundRefreshTest : public EngineScenario {
-protected:
-    void SetUp() override {
-        EngineScenario::SetUp();
-        notepad = openNotepad();
-        paint = openPaint();
-        explorer = openExplorer();
-    }
-    HWND notepad = nullptr;
-    HWND paint = nullptr;
-    HWND explorer = nullptr;
-};
+using ForegroundRefreshTest = DemoAppsScenario;
 
 TEST_F(ForegroundRefreshTest, SameTitle_IsNotRefreshed_SoAltTabUsesTheListsOfTheFirstWindow) {
     const HWND notes = openNotepad(L"Notes - Notepad");

@@ -6,20 +6,13 @@
 
 namespace {
 
-class SwitchLoopTest : public EngineScenario {
+class SwitchLoopTest : public DemoAppsScenario {
 protected:
     void SetUp() override {
-        EngineScenario::SetUp();
-        notepad = openNotepad();
-        paint = openPaint();
-        explorer = openExplorer();
+        DemoAppsScenario::SetUp();
         startWith(notepad);
     }
     int64_t deadline() const { return switchSignals.switchDeadline.load(); }
-
-    HWND notepad = nullptr;
-    HWND paint = nullptr;
-    HWND explorer = nullptr;
 };
 
 TEST_F(SwitchLoopTest, AltTab_LandsOnlyAtTheFirstCycleStrictlyPastTheDeadline) {
