@@ -7,7 +7,9 @@
 // another desktop). A keyboard has a left and a right Alt key; the generic
 // VK_MENU is only their common state, so it reaches the hook alone, never
 // the key state. Whatever the stream:
-// - only a Tab key-down is ever swallowed, and never while no Alt key is down;
+// - only a Tab key-down is ever swallowed, and never while no Alt key is down
+//   once a second has passed since the last Alt key-down the hook saw (a
+//   fresher one is taken on the hook's word: Wine's key state lags it);
 // - a Tab key-down while Alt is down and seen by the hook is swallowed;
 // - pressCount stays within 0..2 and is never above 0 without a pending
 //   switch, the state in which every later Alt+Tab is swallowed for nothing.
@@ -23,6 +25,18 @@ namespace {
 const std::vector<DWORD> kKeys = {VK_TAB, VK_MENU, VK_LMENU, VK_RMENU, VK_SHIFT, VK_CONTROL, 'A'};
 const std::vector<WPARAM> kMessages = {WM_KEYDOWN, WM_SYSKEYDOWN, WM_KEYUP, WM_SYSKEYUP};
 constexpr int64_t kMs = 1'000'000;
+constexpr DWORD kAltKeyStateSettleMs = 1000;
+
+// The event time of the last Alt key-down that reached the hook.
+DWORD lastAltDownSeen = 0;
+
+DWORD nowMs() {
+    return static_cast<DWORD>(sim::now() / kMs);
+}
+
+bool isAltKey(DWORD key) {
+    return key == VK_MENU || key == VK_LMENU || key == VK_RMENU;
+}
 
 enum class Event {
     UserKey,
@@ -63,6 +77,7 @@ void removeHook() {
 
 void startAfresh() {
     sim::reset();
+    lastAltDownSeen = 0;
     switchSignals.pressCount = 0;
     switchSignals.altHeld = 0;
     switchSignals.switchPending = 0;
@@ -73,10 +88,11 @@ void startAfresh() {
     installHook();
 }
 
-void checkSwallowed(bool swallowed, bool tabDown, bool altWasDown) {
+void checkSwallowed(bool swallowed, bool tabDown, bool altWasDown, DWORD tabTime) {
     if (!swallowed) return;
     require(tabDown, "only a Tab key-down is swallowed");
-    require(altWasDown, "no Tab is swallowed while no Alt key is down");
+    require(altWasDown || tabTime - lastAltDownSeen < kAltKeyStateSettleMs,
+            "no Tab is swallowed while no Alt key is down, a second after the last Alt key-down");
 }
 
 void userKey(FuzzedDataProvider& input) {
@@ -84,8 +100,10 @@ void userKey(FuzzedDataProvider& input) {
     const bool down = input.ConsumeBool();
     const bool altWasDown = altIsDown();
     const bool seenAlt = switchSignals.altHeld.load() == 1;
+    const DWORD time = nowMs();
     const bool swallowed = sim::pressKey(key, down);
-    checkSwallowed(swallowed, key == VK_TAB && down, altWasDown);
+    checkSwallowed(swallowed, key == VK_TAB && down, altWasDown, time);
+    if (isAltKey(key) && down) lastAltDownSeen = time;
     if (key == VK_TAB && down && altWasDown && seenAlt) {
         require(swallowed, "a Tab key-down while Alt is held is swallowed");
     }
@@ -101,11 +119,13 @@ void hookOnly(FuzzedDataProvider& input) {
     KBDLLHOOKSTRUCT event{};
     event.vkCode = pickKey(input);
     event.flags = input.ConsumeIntegral<uint8_t>();
+    event.time = nowMs();
     const bool altWasDown = altIsDown();
     const LRESULT answer = keyboardHookProc(code, message, reinterpret_cast<LPARAM>(&event));
-    const bool tabDown = code == HC_ACTION && event.vkCode == VK_TAB &&
-                         (message == WM_KEYDOWN || message == WM_SYSKEYDOWN);
-    checkSwallowed(answer == 1, tabDown, altWasDown);
+    const bool keyDown = code == HC_ACTION && (message == WM_KEYDOWN || message == WM_SYSKEYDOWN);
+    const bool tabDown = keyDown && event.vkCode == VK_TAB;
+    checkSwallowed(answer == 1, tabDown, altWasDown, event.time);
+    if (keyDown && isAltKey(event.vkCode)) lastAltDownSeen = event.time;
     require(answer == 0 || answer == 1, "an event is swallowed or passed on");
 }
 

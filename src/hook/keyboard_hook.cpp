@@ -4,6 +4,7 @@
 #include "app/log.h"
 #include "hook/switch_signals.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -21,16 +22,30 @@ bool isAltKey(DWORD key) {
     return key == VK_MENU || key == VK_LMENU || key == VK_RMENU;
 }
 
+// The event time (milliseconds) of the last Alt key-down the hook saw. Only
+// the thread that runs the hook touches it; an atomic keeps tests that drive
+// the hook from several threads honest.
+std::atomic<DWORD> lastAltDownTime{0};
+
+// How long after an Alt key-down the system's key state is trusted to show it.
+// Under load Wine's key state lags the events it hands the hook by some
+// milliseconds, so a fresh Alt key-down is taken on the hook's word.
+constexpr DWORD kAltKeyStateSettleMs = 1000;
+
 // An Alt key-up can go to another desktop (the secure desktop, the lock
-// screen, an elevated prompt) and never reach us. Asked only for a Tab while
-// Alt seems held, so that plain Tabs are not swallowed after such a loss.
-bool altKeyIsDown() {
-    return (GetAsyncKeyState(VK_MENU) & 0x8000) != 0;
+// screen, an elevated prompt) and never reach us; the user comes back later
+// and types a plain Tab. Asked only for a Tab while Alt seems held, and only
+// once that Alt key-down is old enough for the key state to be trusted.
+bool altKeyUpWasMissed(DWORD tabTime) {
+    if (tabTime - lastAltDownTime.load(std::memory_order_relaxed) < kAltKeyStateSettleMs) {
+        return false;
+    }
+    return (GetAsyncKeyState(VK_MENU) & 0x8000) == 0;
 }
 
 // Tab key-down while Alt is held: counted and swallowed.
-bool swallowTab() {
-    if (!altKeyIsDown()) {
+bool swallowTab(DWORD tabTime) {
+    if (altKeyUpWasMissed(tabTime)) {
         switchSignals.altHeld.store(0, std::memory_order_relaxed);
         return false;
     }
@@ -38,18 +53,21 @@ bool swallowTab() {
     return true;
 }
 
-// True when the event is swallowed. Only the key code is read; no other
-// modifier matters, so Shift or Ctrl with Alt+Tab counts as Alt+Tab.
-bool swallowKeyEvent(WPARAM message, DWORD key) {
+// True when the event is swallowed. The key code decides; no other modifier
+// matters, so Shift or Ctrl with Alt+Tab counts as Alt+Tab. The event time
+// serves only the check for a missed Alt key-up.
+bool swallowKeyEvent(WPARAM message, const KBDLLHOOKSTRUCT& event) {
+    const DWORD key = event.vkCode;
     if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) {
         if (isAltKey(key)) {
             switchSignals.altHeld.store(1, std::memory_order_relaxed);
+            lastAltDownTime.store(event.time, std::memory_order_relaxed);
             return false;
         }
         if (key != VK_TAB || switchSignals.altHeld.load(std::memory_order_relaxed) == 0) {
             return false;
         }
-        return swallowTab();
+        return swallowTab(event.time);
     }
     if ((message == WM_KEYUP || message == WM_SYSKEYUP) && isAltKey(key)) {
         switchSignals.altHeld.store(0, std::memory_order_relaxed);
@@ -74,7 +92,7 @@ bool swallowKeyEvent(WPARAM message, DWORD key) {
 // Called for every key event of the desktop: no allocation, no lock, no wait.
 LRESULT CALLBACK keyboardHookProc(int code, WPARAM message, LPARAM event) {
     if (code == HC_ACTION &&
-        swallowKeyEvent(message, reinterpret_cast<const KBDLLHOOKSTRUCT*>(event)->vkCode)) {
+        swallowKeyEvent(message, *reinterpret_cast<const KBDLLHOOKSTRUCT*>(event))) {
         return 1;
     }
     return CallNextHookEx(keyboardHook, code, message, event);

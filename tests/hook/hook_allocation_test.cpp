@@ -50,9 +50,10 @@ namespace {
 
 using KeyboardHookAllocationTest = DesktopTest;
 
-LRESULT send(DWORD key, WPARAM message) {
+LRESULT send(DWORD key, WPARAM message, DWORD eventTime = 0) {
     KBDLLHOOKSTRUCT event{};
     event.vkCode = key;
+    event.time = eventTime;
     return keyboardHookProc(HC_ACTION, message, reinterpret_cast<LPARAM>(&event));
 }
 
@@ -78,10 +79,12 @@ TEST_F(KeyboardHookAllocationTest, EveryKindOfKeyEvent_RunsThroughTheHookWithout
 }
 
 TEST_F(KeyboardHookAllocationTest, TabAfterAMissedAltKeyUp_PassesOnWithoutAllocating) {
-    switchSignals.altHeld = 1;  // the Alt key-up went elsewhere; no Alt is down
+    // The hook saw Alt go down; its key-up went elsewhere and no Alt is down
+    // now, seconds later.
+    send(VK_LMENU, WM_SYSKEYDOWN, 0);
     const long before = allocations.load();
     for (int round = 0; round < 1000; ++round) {
-        send(VK_TAB, WM_KEYDOWN);
+        send(VK_TAB, WM_KEYDOWN, 5000);
         switchSignals.altHeld.store(1);
     }
     EXPECT_EQ(allocations.load() - before, 0);

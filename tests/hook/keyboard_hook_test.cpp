@@ -50,11 +50,13 @@ protected:
     }
 
     // A key event that goes elsewhere (the secure desktop, the lock screen)
-    // and never reaches the hook, though the key state follows it.
+    // and never reaches the hook, though the key state follows it. The user
+    // comes back from there a couple of seconds later.
     void pressUnseen(DWORD key, bool down) {
         removeHook();
         sim::pressKey(key, down);
         installHook();
+        sim::advance(2'000'000'000);
     }
 
     int deliveredTabDowns() const {
@@ -157,6 +159,38 @@ TEST_F(KeyboardHookTest, KeySequences_SwallowOnlyTabWhileAltIsHeld_AndCountThePr
         EXPECT_EQ(deliveredTabDowns(), tabDownsPassed);
         EXPECT_EQ(switchSignals.pressCount.load(), c.pressCount);
         EXPECT_EQ(switchSignals.switchPending.load(), c.switchPending);
+    }
+}
+
+// Under load Wine's key state can lag the events the hook is handed: the
+// hook sees Alt go down, and a few milliseconds later the Tab, while the key
+// state does not show Alt yet. That Tab is an Alt+Tab and must not leak
+// through; only an Alt key-down a second old is checked against the key state.
+TEST_F(KeyboardHookTest, AltTab_IsSwallowed_WhileTheKeyStateLagsBehindAFreshAltKeyDown) {
+    struct LagCase {
+        const char* name;
+        DWORD tabAfterMs;
+        bool swallowed;
+    };
+    const LagCase cases[] = {
+        {"Tab 5 ms after the Alt key-down: an Alt+Tab", 5, true},
+        {"Tab 999 ms after: still taken on the hook's word", 999, true},
+        {"Tab a second after, no Alt down: the Alt key-up was missed", 1000, false},
+    };
+    for (const LagCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        startAfresh();
+        const DWORD altTime = 7000;
+        KBDLLHOOKSTRUCT alt{VK_LMENU, 0, 0, altTime, 0};
+        keyboardHookProc(HC_ACTION, WM_SYSKEYDOWN, reinterpret_cast<LPARAM>(&alt));
+        ASSERT_FALSE(sim::keyIsDown(VK_MENU));  // the key state has not caught up
+
+        KBDLLHOOKSTRUCT tab{VK_TAB, 0, 0, altTime + c.tabAfterMs, 0};
+        const LRESULT answer =
+            keyboardHookProc(HC_ACTION, WM_SYSKEYDOWN, reinterpret_cast<LPARAM>(&tab));
+        EXPECT_EQ(answer == 1, c.swallowed);
+        EXPECT_EQ(switchSignals.pressCount.load(), c.swallowed ? 1 : 0);
+        EXPECT_EQ(switchSignals.altHeld.load(), c.swallowed ? 1 : 0);
     }
 }
 
