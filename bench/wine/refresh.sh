@@ -31,5 +31,18 @@ for count in 50 200 400; do
   printf '%7s  %9s  %6s  %15s  %12s  %18s  %15s\n' "$count" "$(field top-level)" "$(field listed)" \
     "$(field build-ms-median)" "$(field build-ms-p95)" "$(field exe-name-ms-median)" "$(field exe-name-ms-p95)"
 done
+# Every query about another process's window is a round trip to Wine's
+# server. The same refresh once more with the driver and the server on one
+# processor, where a round trip needs no other processor woken: the
+# difference is what waking costs on this machine.
+server=$(e2e_wineserver_pid)
+if [ -n "$server" ] && command -v taskset >/dev/null; then
+  mask=$(taskset -p "$server" | awk '{ print $NF }')
+  taskset -p 1 "$server" >/dev/null
+  line=$(taskset -p 1 "$BASHPID" >/dev/null && drv bench-refresh "$reps" | grep '^bench-refresh')
+  taskset -p "$mask" "$server" >/dev/null
+  printf '%7s  %9s  %6s  %15s  %12s  %18s  %15s  (driver and server on one processor)\n' "$count" "$(field top-level)" \
+    "$(field listed)" "$(field build-ms-median)" "$(field build-ms-p95)" "$(field exe-name-ms-median)" "$(field exe-name-ms-p95)"
+fi
 echo "what one window costs at $count windows (Wine's server round trips):"
 drv bench-calls | sed 's/^bench-call /  /' 

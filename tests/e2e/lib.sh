@@ -63,6 +63,17 @@ e2e_prefix_pids() {
   done
 }
 
+# The pid of Wine's server for our prefix.
+e2e_wineserver_pid() {
+  local pid
+  for pid in $(e2e_prefix_pids); do
+    case "$(readlink /proc/"$pid"/exe 2>/dev/null)" in
+      */wineserver*) echo "$pid"; return 0 ;;
+    esac
+  done
+  return 1
+}
+
 # wineserver -k ends the processes it knows; one that lost its server on the
 # way is ended here, by its pid.
 e2e_end_prefix_processes() {

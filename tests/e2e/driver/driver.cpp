@@ -23,7 +23,12 @@
 //   dialogs | wait-dialog TIMEOUT [caption=..] [text=..] | press LABEL [caption=..]
 //   press-id ID [caption=..]
 //   key VK down|up | tap VK | type TEXT | alt-type TEXT | alt-tab | alt-tab-tab [GAP]
+//   alt-tab-every PERIOD DURATION (one quick Alt+Tab at the start of every
+//   PERIOD ms for DURATION ms; says how many and how many started late)
 //   sleep MS | bench-refresh REPS | bench-calls | bench-switch COUNT [PAUSE]
+//   bench-idle-calls (the CPU time of the calls of one idle switch-loop cycle)
+//   idle-cycles COUNT [pause-only] (COUNT idle switch-loop cycles, or pauses
+//   alone, for a CPU measurement from outside)
 #include "windows/executable_name.h"
 #include "windows/switchable_window.h"
 #include "windows/window_entry.h"
@@ -620,6 +625,35 @@ bool cmdAltTab(const Args& args, bool twice) {
     return true;
 }
 
+// Alt+Tab as fast as a hurried hand: 5 ms between the four key events. The
+// presses keep to a fixed beat; one that starts more than half a period late
+// (a busy machine) is counted, not made up for.
+bool cmdAltTabEvery(const Args& args) {
+    if (!needArgs(args, 3, "alt-tab-every PERIOD DURATION")) return false;
+    const int period = std::max(intArg(args[1]), 20);
+    const int duration = intArg(args[2]);
+    const double start = nowMs();
+    int presses = 0;
+    int late = 0;
+    for (double beat = start; beat - start < duration; beat += period) {
+        double now = nowMs();
+        if (now < beat) Sleep(static_cast<DWORD>(beat - now));
+        if (nowMs() - beat > period / 2.0) {
+            ++late;
+            beat = nowMs();
+        }
+        const WORD keys[4] = {VK_MENU, VK_TAB, VK_TAB, VK_MENU};
+        for (int k = 0; k < 4; ++k) {
+            sendKey(keys[k], k >= 2);
+            if (k < 3) Sleep(5);
+        }
+        ++presses;
+    }
+    say("alt-tab-every presses=" + std::to_string(presses) + " period-ms=" + std::to_string(period) +
+        " late=" + std::to_string(late) + " ms=" + std::to_string(static_cast<long>(nowMs() - start)));
+    return true;
+}
+
 bool cmdSleep(const Args& args) {
     if (!needArgs(args, 2, "sleep MS")) return false;
     Sleep(static_cast<DWORD>(intArg(args[1])));
@@ -688,6 +722,61 @@ bool cmdBenchCalls(const Args&) {
     timeEach("GetShellWindow", [](HWND) { GetShellWindow(); });
     timeEach("GetWindowTextA", [&](HWND w) { GetWindowTextA(w, ansi, 256); });
     timeEach("isSwitchableWindow", [](HWND w) { isSwitchableWindow(w); });
+    // Not a window query: what the hook's key-state check costs under Wine.
+    timeEach("GetAsyncKeyState", [](HWND) { GetAsyncKeyState(VK_MENU); });
+    return true;
+}
+
+// The CPU time of this thread, user and kernel, in microseconds.
+double threadCpuUs() {
+    FILETIME created, exited, kernel, user;
+    if (!GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user)) return 0;
+    auto us = [](const FILETIME& time) {
+        return static_cast<double>((static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime) / 10.0;
+    };
+    return us(kernel) + us(user);
+}
+
+// The queries of an idle cycle of the switch loop (one foreground query, two
+// queue peeks), call by call, back to back: CPU time and wall time per call.
+// (The thread times that Wine gives are counted in 10 ms steps: enough for
+// 20000 calls, too coarse for a few 100 ms pauses; idle-cycles is measured
+// from outside instead.)
+bool cmdBenchIdleCalls(const Args&) {
+    auto timeCall = [](const char* name, int reps, const std::function<void()>& call) {
+        const double cpuStart = threadCpuUs();
+        const double start = nowMs();
+        for (int i = 0; i < reps; ++i) call();
+        const double wallUs = (nowMs() - start) * 1000.0 / reps;
+        const double cpuUs = (threadCpuUs() - cpuStart) / reps;
+        char text[160];
+        std::snprintf(text, sizeof text, "bench-idle-call %s cpu-us=%.1f wall-us=%.1f reps=%d", name, cpuUs, wallUs, reps);
+        say(text);
+    };
+    MSG message;
+    timeCall("GetForegroundWindow", 20000, [] { GetForegroundWindow(); });
+    timeCall("PeekMessageW-remove", 20000, [&] { PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE); });
+    timeCall("PeekMessageW-noremove", 20000, [&] { PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE); });
+    return true;
+}
+
+// What the switch loop does while nothing happens, and nothing else: one
+// foreground query, two queue peeks and a 100 ms pause per cycle; with
+// "pause-only", the pauses alone.
+bool cmdIdleCycles(const Args& args) {
+    if (!needArgs(args, 2, "idle-cycles COUNT [pause-only]")) return false;
+    const int count = intArg(args[1]);
+    const bool pauseOnly = args.size() > 2 && args[2] == L"pause-only";
+    MSG message;
+    for (int i = 0; i < count; ++i) {
+        if (!pauseOnly) {
+            GetForegroundWindow();
+            PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE);
+            PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
+        }
+        Sleep(100);
+    }
+    say("idle-cycles " + std::to_string(count));
     return true;
 }
 
@@ -755,10 +844,13 @@ bool runCommand(const Args& args) {
     if (name == L"alt-type") return cmdType(args, true);
     if (name == L"alt-tab") return cmdAltTab(args, false);
     if (name == L"alt-tab-tab") return cmdAltTab(args, true);
+    if (name == L"alt-tab-every") return cmdAltTabEvery(args);
     if (name == L"sleep") return cmdSleep(args);
     if (name == L"bench-refresh") return cmdBenchRefresh(args);
     if (name == L"bench-switch") return cmdBenchSwitch(args);
     if (name == L"bench-calls") return cmdBenchCalls(args);
+    if (name == L"bench-idle-calls") return cmdBenchIdleCalls(args);
+    if (name == L"idle-cycles") return cmdIdleCycles(args);
     return fail("unknown command: " + toUtf8(name));
 }
 
