@@ -36,6 +36,8 @@
 
 #include <windows.h>
 
+#include "../common/utf8.h"
+
 #include <fcntl.h>
 #include <io.h>
 
@@ -52,16 +54,6 @@ namespace {
 using Args = std::vector<std::wstring>;
 
 // ---- text -----------------------------------------------------------------
-
-std::string toUtf8(const std::wstring& text) {
-    if (text.empty()) return {};
-    int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0,
-                                   nullptr, nullptr);
-    std::string out(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), out.data(), size, nullptr,
-                        nullptr);
-    return out;
-}
 
 std::wstring fromAnsi(const std::string& text) {
     if (text.empty()) return {};
