@@ -46,10 +46,10 @@ void checkWindowOfProcess(uint8_t faults, const std::wstring& path) {
     process.imagePath = path;
     process.openable = (faults & kCannotOpen) == 0;
     process.pathReadable = (faults & kCannotRead) == 0;
-    sim::WindowSpec spec;
-    spec.title = L"Window";
-    spec.processId = sim::addProcess(process);
-    const HWND window = sim::addWindow(spec);
+    sim::WindowSpec desc;
+    desc.title = L"Window";
+    desc.processId = sim::addProcess(process);
+    const HWND window = sim::addWindow(desc);
     if ((faults & kWindowGone) != 0) sim::destroyWindow(window);
 
     QuietStreams streams;

@@ -84,10 +84,10 @@ Desktop buildDesktop(FuzzedDataProvider& input, const std::vector<std::string>& 
         process.imagePath = imagePathFor(input, pieces);
         process.openable = input.ConsumeProbability<double>() > 0.1;
         process.pathReadable = input.ConsumeProbability<double>() > 0.1;
-        sim::WindowSpec spec;
-        spec.title = L"Window";
-        spec.processId = sim::addProcess(process);
-        const HWND window = sim::addWindow(spec);
+        sim::WindowSpec desc;
+        desc.title = L"Window";
+        desc.processId = sim::addProcess(process);
+        const HWND window = sim::addWindow(desc);
         const bool readable =
             process.openable && process.pathReadable && process.imagePath.size() < kPathCapacity;
         desktop.names[window] =

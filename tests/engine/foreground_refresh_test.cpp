@@ -94,11 +94,11 @@ class SkippedClassTest : public ForegroundRefreshTest,
                          public ::testing::WithParamInterface<const wchar_t*> {};
 
 TEST_P(SkippedClassTest, IsNotRefreshed_AndTheNextCycleComesAtOnce) {
-    sim::WindowSpec spec;
-    spec.title = L"Setup";
-    spec.className = GetParam();
-    spec.processId = sim::addProcess(L"C:\\Apps\\installer.exe");  // not a demo program
-    const HWND skipped = sim::addWindow(spec);
+    sim::WindowSpec desc;
+    desc.title = L"Setup";
+    desc.className = GetParam();
+    desc.processId = sim::addProcess(L"C:\\Apps\\installer.exe");  // not a demo program
+    const HWND skipped = sim::addWindow(desc);
     startWith(notepad);
     const HWND ours = openCountingWindow();
     PostMessageW(ours, WM_USER, 0, 0);

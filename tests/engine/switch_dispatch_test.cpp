@@ -9,11 +9,11 @@ namespace {
 const char kOtherDesktopLine[] = "The window is not on the current virtual desktop.\n";
 
 HWND openDesktopPart(const std::wstring& title, const std::wstring& className) {
-    sim::WindowSpec spec;
-    spec.title = title;
-    spec.className = className;
-    spec.processId = sim::addProcess(kExplorerPath);
-    return sim::addWindow(spec);
+    sim::WindowSpec desc;
+    desc.title = title;
+    desc.className = className;
+    desc.processId = sim::addProcess(kExplorerPath);
+    return sim::addWindow(desc);
 }
 
 using SwitchDispatchTest = EngineScenario;

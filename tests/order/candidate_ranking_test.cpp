@@ -29,10 +29,10 @@ protected:
     void addUnreadable(const std::string& label) {
         const DWORD process = sim::addProcess(L"C:\\Secure\\vault.exe");
         sim::setProcessOpenable(process, false);
-        sim::WindowSpec spec;
-        spec.title = std::wstring(label.begin(), label.end());
-        spec.processId = process;
-        entries_[label] = WindowEntry{sim::addWindow(spec), "", label};
+        sim::WindowSpec desc;
+        desc.title = std::wstring(label.begin(), label.end());
+        desc.processId = process;
+        entries_[label] = WindowEntry{sim::addWindow(desc), "", label};
     }
 
     HWND handle(const std::string& label) { return entries_.at(label).handle; }

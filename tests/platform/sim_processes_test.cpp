@@ -72,10 +72,10 @@ TEST_F(SimProcessesTest, ImagePath_IsCopiedOnlyWhenItFitsWithItsNul) {
 }
 
 TEST_F(SimProcessesTest, UnreadablePath_Fails) {
-    sim::ProcessSpec spec;
-    spec.imagePath = L"C:\\Windows\\System32\\protected.exe";
-    spec.pathReadable = false;
-    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, sim::addProcess(spec));
+    sim::ProcessSpec desc;
+    desc.imagePath = L"C:\\Windows\\System32\\protected.exe";
+    desc.pathReadable = false;
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, sim::addProcess(desc));
     ASSERT_NE(process, nullptr);
     wchar_t buffer[MAX_PATH];
     DWORD size = MAX_PATH;
@@ -84,12 +84,12 @@ TEST_F(SimProcessesTest, UnreadablePath_Fails) {
 }
 
 TEST_F(SimProcessesTest, Snapshot_ListsTheProcessesOfItsMoment_WithSystemOnesAndOurs) {
-    sim::ProcessSpec spec;
-    spec.imagePath = L"C:\\Windows\\System32\\notepad.exe";
-    DWORD notepad = sim::addProcess(spec);
-    spec.imagePath = L"C:\\Tools\\paint-fixture.exe";
-    spec.exeFile = L"mspaint.exe";
-    sim::addProcess(spec);
+    sim::ProcessSpec desc;
+    desc.imagePath = L"C:\\Windows\\System32\\notepad.exe";
+    DWORD notepad = sim::addProcess(desc);
+    desc.imagePath = L"C:\\Tools\\paint-fixture.exe";
+    desc.exeFile = L"mspaint.exe";
+    sim::addProcess(desc);
 
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     ASSERT_NE(snapshot, INVALID_HANDLE_VALUE);

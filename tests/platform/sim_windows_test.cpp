@@ -11,9 +11,9 @@ namespace {
 class SimWindowsTest : public DesktopTest {};
 
 HWND windowTitled(const std::wstring& title) {
-    sim::WindowSpec spec;
-    spec.title = title;
-    return sim::addWindow(spec);
+    sim::WindowSpec desc;
+    desc.title = title;
+    return sim::addWindow(desc);
 }
 
 TEST_F(SimWindowsTest, TitleReads_AreCutToTheBuffer_AndWideUnitsBecomeQuestionMarks) {
@@ -45,9 +45,9 @@ TEST_F(SimWindowsTest, TitleReads_AreCutToTheBuffer_AndWideUnitsBecomeQuestionMa
 }
 
 TEST_F(SimWindowsTest, ClassReads_AreCutLikeTitles) {
-    sim::WindowSpec spec;
-    spec.className = L"CabinetWClass";
-    HWND window = sim::addWindow(spec);
+    sim::WindowSpec desc;
+    desc.className = L"CabinetWClass";
+    HWND window = sim::addWindow(desc);
     wchar_t wide[7];
     char narrow[7];
     EXPECT_EQ(GetClassNameW(window, wide, 7), 6);
@@ -198,10 +198,10 @@ TEST_F(SimWindowsTest, DesktopAndShellWindows) {
 
 TEST_F(SimWindowsTest, WindowsOfOneProgram_ShareItsSimulatedThread) {
     DWORD process = sim::addProcess(L"C:\\Windows\\notepad.exe");
-    sim::WindowSpec spec;
-    spec.processId = process;
-    HWND first = sim::addWindow(spec);
-    HWND second = sim::addWindow(spec);
+    sim::WindowSpec desc;
+    desc.processId = process;
+    HWND first = sim::addWindow(desc);
+    HWND second = sim::addWindow(desc);
     HWND other = windowTitled(L"Other");
     DWORD firstProcess = 0;
     DWORD otherProcess = 0;
@@ -214,23 +214,23 @@ TEST_F(SimWindowsTest, WindowsOfOneProgram_ShareItsSimulatedThread) {
 }
 
 TEST_F(SimWindowsTest, FindWindow_TakesTheTopmostExactMatch) {
-    sim::WindowSpec spec;
-    spec.title = L"Untitled - Notepad";
-    spec.className = L"Notepad";
-    sim::addWindow(spec);
-    HWND upper = sim::addWindow(spec);
-    spec.className = L"Other";
-    sim::addWindow(spec);
+    sim::WindowSpec desc;
+    desc.title = L"Untitled - Notepad";
+    desc.className = L"Notepad";
+    sim::addWindow(desc);
+    HWND upper = sim::addWindow(desc);
+    desc.className = L"Other";
+    sim::addWindow(desc);
     EXPECT_EQ(FindWindowW(L"Notepad", L"Untitled - Notepad"), upper);
     EXPECT_EQ(FindWindowW(L"Notepad", L"untitled - notepad"), nullptr);
     EXPECT_EQ(FindWindowW(L"Notepad", L"Untitled"), nullptr);
 }
 
 TEST_F(SimWindowsTest, Style_ShowsVisibilityAndMinimisation) {
-    sim::WindowSpec spec;
-    spec.exStyle = WS_EX_TOOLWINDOW;
-    spec.minimised = true;
-    HWND window = sim::addWindow(spec);
+    sim::WindowSpec desc;
+    desc.exStyle = WS_EX_TOOLWINDOW;
+    desc.minimised = true;
+    HWND window = sim::addWindow(desc);
     EXPECT_TRUE(GetWindowLongW(window, GWL_STYLE) & WS_VISIBLE);
     EXPECT_EQ(GetWindowLongW(window, GWL_EXSTYLE), WS_EX_TOOLWINDOW);
     EXPECT_TRUE(IsIconic(window));

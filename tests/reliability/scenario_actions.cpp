@@ -126,19 +126,19 @@ void RandomScenario::openWindow() {
     window.hidden = chance(0.05);
     window.toolWindow = chance(0.05);
     window.desktop = chance(0.1) ? 1 - desktop_.currentDesktop : desktop_.currentDesktop;
-    sim::WindowSpec spec;
-    spec.title = window.title;
-    spec.className = window.className;
-    spec.processId = window.processId;
-    spec.desktop = window.desktop;
-    if (window.hidden) spec.style = WS_OVERLAPPEDWINDOW;
-    if (window.toolWindow) spec.exStyle = WS_EX_TOOLWINDOW | (chance(0.5) ? WS_EX_APPWINDOW : 0);
+    sim::WindowSpec desc;
+    desc.title = window.title;
+    desc.className = window.className;
+    desc.processId = window.processId;
+    desc.desktop = window.desktop;
+    if (window.hidden) desc.style = WS_OVERLAPPEDWINDOW;
+    if (window.toolWindow) desc.exStyle = WS_EX_TOOLWINDOW | (chance(0.5) ? WS_EX_APPWINDOW : 0);
     ScenarioWindow* owner = chance(0.05) ? someWindow() : nullptr;
     if (owner != nullptr) {
-        spec.owner = owner->handle;
+        desc.owner = owner->handle;
         window.owned = true;
     }
-    window.handle = sim::addWindow(spec);
+    window.handle = sim::addWindow(desc);
     desktop_.windows.push_back(window);
     note("open " + nameOf(window));
     if (!window.hidden && chance(0.7)) sim::clickWindow(window.handle);
@@ -153,11 +153,11 @@ void RandomScenario::openDesktopFurniture() {
         shell.title = L"Program Manager";
         shell.className = L"Progman";
         shell.processId = processFor(L"C:\\Windows\\explorer.exe");
-        sim::WindowSpec spec;
-        spec.title = shell.title;
-        spec.className = shell.className;
-        spec.processId = shell.processId;
-        shell.handle = sim::addWindow(spec);
+        sim::WindowSpec desc;
+        desc.title = shell.title;
+        desc.className = shell.className;
+        desc.processId = shell.processId;
+        shell.handle = sim::addWindow(desc);
         sim::setShellWindow(shell.handle);
         desktop_.shellWindow = shell.handle;
         desktop_.windows.push_back(shell);
@@ -167,10 +167,10 @@ void RandomScenario::openDesktopFurniture() {
         ScenarioWindow taskbar;
         taskbar.className = L"Shell_TrayWnd";
         taskbar.processId = processFor(L"C:\\Windows\\explorer.exe");
-        sim::WindowSpec spec;
-        spec.className = taskbar.className;
-        spec.processId = taskbar.processId;
-        taskbar.handle = sim::addWindow(spec);
+        sim::WindowSpec desc;
+        desc.className = taskbar.className;
+        desc.processId = taskbar.processId;
+        taskbar.handle = sim::addWindow(desc);
         desktop_.windows.push_back(taskbar);
         note("the shell opens a taskbar " + nameOf(taskbar));
     }

@@ -150,9 +150,9 @@ TEST_F(ActivationTest, MinimisedWindow_IsRestoredBeforeTheFirstRequest) {
     for (Policy policy : {Policy::Grant, Policy::Refuse}) {
         SCOPED_TRACE(policy == Policy::Grant ? "granted" : "refused");
         sim::reset();
-        sim::WindowSpec spec{L"Minimised"};
-        spec.minimised = true;
-        HWND target = sim::addWindow(spec);
+        sim::WindowSpec desc{L"Minimised"};
+        desc.minimised = true;
+        HWND target = sim::addWindow(desc);
         sim::setForegroundPolicy(policy);
 
         activateWindow(target);

@@ -89,9 +89,9 @@ TEST_F(ExecutableNameTest, NameThatCannotBeHad_IsEmpty_AndOnlyAnUnreadablePathIs
             ASSERT_EQ(imagePath.size(), 260u);
         }
         const DWORD process = sim::addProcess(imagePath);
-        sim::WindowSpec spec{L"Untitled - Notepad"};
-        spec.processId = process;
-        HWND window = sim::addWindow(spec);
+        sim::WindowSpec desc{L"Untitled - Notepad"};
+        desc.processId = process;
+        HWND window = sim::addWindow(desc);
         if (c.fault == Fault::WindowGone) sim::destroyWindow(window);
         if (c.fault == Fault::ProcessNotOpenable) sim::setProcessOpenable(process, false);
         if (c.fault == Fault::PathUnreadable) sim::setProcessPathReadable(process, false);
@@ -116,11 +116,11 @@ TEST_F(ExecutableNameTest, PathOfMoreThan260Units_IsReported_AndGivesTheEmptyNam
 
 TEST_F(ExecutableNameTest, WindowsOfOneProcess_ShareItsName_AndRepeatedCallsLeaveNoHandleOpen) {
     const DWORD process = sim::addProcess(L"C:\\Windows\\explorer.exe");
-    sim::WindowSpec spec{L"Documents"};
-    spec.processId = process;
-    HWND first = sim::addWindow(spec);
-    spec.title = L"Pictures";
-    HWND second = sim::addWindow(spec);
+    sim::WindowSpec desc{L"Documents"};
+    desc.processId = process;
+    HWND first = sim::addWindow(desc);
+    desc.title = L"Pictures";
+    HWND second = sim::addWindow(desc);
 
     for (int call = 0; call < 3; ++call) {
         EXPECT_EQ(executableName(first), "explorer");
@@ -131,9 +131,9 @@ TEST_F(ExecutableNameTest, WindowsOfOneProcess_ShareItsName_AndRepeatedCallsLeav
 
 TEST_F(ExecutableNameTest, NameIsWorkedOutAfresh_WhenThePathBecomesUnreadable) {
     const DWORD process = sim::addProcess(L"C:\\Windows\\System32\\notepad.exe");
-    sim::WindowSpec spec{L"Untitled - Notepad"};
-    spec.processId = process;
-    HWND window = sim::addWindow(spec);
+    sim::WindowSpec desc{L"Untitled - Notepad"};
+    desc.processId = process;
+    HWND window = sim::addWindow(desc);
     ASSERT_EQ(executableName(window), "notepad");
 
     sim::setProcessPathReadable(process, false);

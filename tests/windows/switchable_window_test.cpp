@@ -91,13 +91,13 @@ class SwitchableWindowFilter : public DesktopTest,
                                public ::testing::WithParamInterface<FilterCase> {};
 
 HWND openWindowFor(const FilterCase& c) {
-    sim::WindowSpec spec;
-    spec.title = c.title;
-    spec.className = c.className;
-    spec.exStyle = c.exStyle;
-    if (c.twist == Twist::Owned) spec.owner = sim::addAppWindow(L"Owner", L"C:\\Apps\\owner.exe");
-    if (c.twist == Twist::Child) spec.parent = sim::addAppWindow(L"Parent", L"C:\\Apps\\host.exe");
-    HWND window = sim::addWindow(spec);
+    sim::WindowSpec desc;
+    desc.title = c.title;
+    desc.className = c.className;
+    desc.exStyle = c.exStyle;
+    if (c.twist == Twist::Owned) desc.owner = sim::addAppWindow(L"Owner", L"C:\\Apps\\owner.exe");
+    if (c.twist == Twist::Child) desc.parent = sim::addAppWindow(L"Parent", L"C:\\Apps\\host.exe");
+    HWND window = sim::addWindow(desc);
     if (c.twist == Twist::ShellWindow) sim::setShellWindow(window);
     if (c.twist == Twist::TitleReadFails) sim::failTitleReads(window, true);
     if (c.twist == Twist::ClassReadFails) sim::failClassReads(window, true);
@@ -117,10 +117,10 @@ INSTANTIATE_TEST_SUITE_P(Windows, SwitchableWindowFilter, ::testing::ValuesIn(kF
 using SwitchableWindowTest = DesktopTest;
 
 TEST_F(SwitchableWindowTest, HiddenWindow_IsRejected_WithoutReadingAnyText) {
-    sim::WindowSpec spec;
-    spec.title = L"Hidden";
-    spec.style = WS_OVERLAPPEDWINDOW;
-    HWND window = sim::addWindow(spec);
+    sim::WindowSpec desc;
+    desc.title = L"Hidden";
+    desc.style = WS_OVERLAPPEDWINDOW;
+    HWND window = sim::addWindow(desc);
     EXPECT_EQ(isSwitchableWindow(window), 0);
     EXPECT_EQ(sim::queriesMade(window), 1);
 }

@@ -66,12 +66,12 @@ BOOL nextEntry(HANDLE snapshot, PROCESSENTRY32W* entry, bool first) {
 
 }  // namespace
 
-DWORD addProcessLocked(const ProcessSpec& spec) {
+DWORD addProcessLocked(const ProcessSpec& desc) {
     Process process;
-    process.imagePath = spec.imagePath;
-    process.exeFile = spec.exeFile.empty() ? fileNameOf(spec.imagePath) : spec.exeFile;
-    process.openable = spec.openable;
-    process.pathReadable = spec.pathReadable;
+    process.imagePath = desc.imagePath;
+    process.exeFile = desc.exeFile.empty() ? fileNameOf(desc.imagePath) : desc.exeFile;
+    process.openable = desc.openable;
+    process.pathReadable = desc.pathReadable;
     process.threadId = newSimulatedThreadId();
     DWORD processId = nextProcessId.fetch_add(4);
     state().processes[processId] = process;
@@ -194,15 +194,15 @@ BOOL WINAPI CloseHandle(HANDLE handle) {
 
 namespace sim {
 
-DWORD addProcess(const ProcessSpec& spec) {
+DWORD addProcess(const ProcessSpec& desc) {
     std::lock_guard<std::mutex> guard(simMutex());
-    return addProcessLocked(spec);
+    return addProcessLocked(desc);
 }
 
 DWORD addProcess(const std::wstring& imagePath) {
-    ProcessSpec spec;
-    spec.imagePath = imagePath;
-    return addProcess(spec);
+    ProcessSpec desc;
+    desc.imagePath = imagePath;
+    return addProcess(desc);
 }
 
 void setProcessOpenable(DWORD processId, bool openable) {

@@ -174,8 +174,8 @@ void bringToFrontLocked(HWND window);   // foreground and top of the z-order
 void moveForegroundAwayLocked(HWND window);
 // Puts a window into the desktop; a listed one goes on top of the z-order.
 HWND insertWindowLocked(const Window& window, bool listed);
-HWND addWindowLocked(const WindowSpec& spec);  // another program's window
-DWORD addProcessLocked(const ProcessSpec& spec);
+HWND addWindowLocked(const WindowSpec& desc);  // another program's window
+DWORD addProcessLocked(const ProcessSpec& desc);
 DWORD threadOfProcessLocked(DWORD processId);
 void installStockProcessesLocked();
 bool postLocked(DWORD threadId, const MSG& message);

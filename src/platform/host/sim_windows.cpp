@@ -115,24 +115,24 @@ HWND insertWindowLocked(const Window& window, bool listed) {
     return handle;
 }
 
-HWND addWindowLocked(const WindowSpec& spec) {
+HWND addWindowLocked(const WindowSpec& desc) {
     Window window;
-    window.title = spec.title;
-    window.className = spec.className;
-    window.style = spec.style;
-    window.exStyle = spec.exStyle;
-    window.owner = spec.owner;
-    window.parent = spec.parent;
-    window.minimised = spec.minimised;
-    window.desktop = spec.desktop;
-    window.processId = spec.processId;
+    window.title = desc.title;
+    window.className = desc.className;
+    window.style = desc.style;
+    window.exStyle = desc.exStyle;
+    window.owner = desc.owner;
+    window.parent = desc.parent;
+    window.minimised = desc.minimised;
+    window.desktop = desc.desktop;
+    window.processId = desc.processId;
     if (window.processId == 0) {
         ProcessSpec process;
-        process.imagePath = spec.imagePath;
+        process.imagePath = desc.imagePath;
         window.processId = addProcessLocked(process);
     }
     window.threadId = threadOfProcessLocked(window.processId);
-    return insertWindowLocked(window, spec.parent == nullptr);
+    return insertWindowLocked(window, desc.parent == nullptr);
 }
 
 }  // namespace sim::detail
@@ -281,16 +281,16 @@ BOOL WINAPI GetWindowPlacement(HWND window, WINDOWPLACEMENT* placement) {
 
 namespace sim {
 
-HWND addWindow(const WindowSpec& spec) {
+HWND addWindow(const WindowSpec& desc) {
     std::lock_guard<std::mutex> guard(simMutex());
-    return addWindowLocked(spec);
+    return addWindowLocked(desc);
 }
 
 HWND addAppWindow(const std::wstring& title, const std::wstring& imagePath) {
-    WindowSpec spec;
-    spec.title = title;
-    spec.imagePath = imagePath;
-    return addWindow(spec);
+    WindowSpec desc;
+    desc.title = title;
+    desc.imagePath = imagePath;
+    return addWindow(desc);
 }
 
 void destroyWindow(HWND window) {

@@ -35,7 +35,7 @@ struct ProcessSpec {
     bool openable = true;          // OpenProcess with 0x0410 succeeds
     bool pathReadable = true;      // QueryFullProcessImageNameW succeeds (paths of 260+ units fail anyway)
 };
-DWORD addProcess(const ProcessSpec& spec);
+DWORD addProcess(const ProcessSpec& desc);
 DWORD addProcess(const std::wstring& imagePath);
 void setProcessOpenable(DWORD processId, bool openable);
 void setProcessPathReadable(DWORD processId, bool readable);
@@ -59,7 +59,7 @@ struct WindowSpec {
 };
 // Opens a window of another program on top of the z-order. Its thread is a
 // simulated one (no real thread), unique to the process.
-HWND addWindow(const WindowSpec& spec);
+HWND addWindow(const WindowSpec& desc);
 // Convenience: a plain switchable window of a new process with that image.
 HWND addAppWindow(const std::wstring& title, const std::wstring& imagePath);
 void destroyWindow(HWND window);

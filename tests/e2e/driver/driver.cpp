@@ -15,11 +15,11 @@
 // Dialogs (top-level "#32770" windows on screen) are chosen by caption=TEXT,
 // text=TEXT (a child's whole text, '&' left out) and hwnd=0xHEX.
 // Commands (TIMEOUT in milliseconds):
-//   foreground | windows [all] | list-switchable | exe-name SPEC...
-//   find SPEC... | wait-window TIMEOUT SPEC... | wait-gone TIMEOUT SPEC...
-//   wait-foreground TIMEOUT SPEC... | wait-foreground-not TIMEOUT SPEC...
+//   foreground | windows [all] | list-switchable | exe-name MATCH...
+//   find MATCH... | wait-window TIMEOUT MATCH... | wait-gone TIMEOUT MATCH...
+//   wait-foreground TIMEOUT MATCH... | wait-foreground-not TIMEOUT MATCH...
 //   watch-foreground DURATION [UNTIL_CHANGES]
-//   activate SPEC... | close SPEC... | text SPEC... | children SPEC...
+//   activate MATCH... | close MATCH... | text MATCH... | children MATCH...
 //   dialogs | wait-dialog TIMEOUT [caption=..] [text=..] | press LABEL [caption=..]
 //   press-id ID [caption=..]
 //   key VK down|up | tap VK | type TEXT | alt-type TEXT | alt-tab | alt-tab-tab [GAP]
@@ -437,7 +437,7 @@ bool cmdFind(const Args& args) {
 }
 
 bool cmdWaitWindow(const Args& args, bool untilGone) {
-    if (!needArgs(args, 3, "wait-window|wait-gone TIMEOUT SPEC...")) return false;
+    if (!needArgs(args, 3, "wait-window|wait-gone TIMEOUT MATCH...")) return false;
     std::vector<Condition> conditions;
     if (!parseConditions(args, 2, conditions)) return false;
     HWND found = nullptr;
@@ -451,7 +451,7 @@ bool cmdWaitWindow(const Args& args, bool untilGone) {
 }
 
 bool cmdWaitForeground(const Args& args, bool wanted) {
-    if (!needArgs(args, 3, "wait-foreground TIMEOUT SPEC...")) return false;
+    if (!needArgs(args, 3, "wait-foreground TIMEOUT MATCH...")) return false;
     std::vector<Condition> conditions;
     if (!parseConditions(args, 2, conditions)) return false;
     bool ok = pollFor(intArg(args[1]), [&] {
