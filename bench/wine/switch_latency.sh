@@ -15,13 +15,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../tests/e2e/lib.sh"
 
 e2e_start "$build_dir" || exit 1
-start_bg notepad notepad
-start_bg explorer explorer.exe
-start_bg paint mspaint.exe
-drv wait-window 15000 "title=Untitled - Notepad" + wait-window 15000 class=ExplorerWClass \
-  + wait-window 15000 "title=Untitled - Paint" >/dev/null || { echo "the programs did not open"; exit 1; }
-start_bg app "$E2E_PRODUCT"
-dismiss_welcome || { echo "the welcome dialog did not come and go"; exit 1; }
+open_demo_programs_and_product || exit 1
 bring_forward "title=Untitled - Notepad" || exit 1
 drv sleep 300 >/dev/null
 output=$(drv bench-switch "$switches" "$pause")

@@ -330,6 +330,19 @@ foreground_changes() {
 
 # ---- the product, as a hand reaches it -----------------------------------
 
+# Wine's notepad and explorer and the Paint stand-in, then the program with
+# its welcome dialog closed. On failure says what did not come and returns 1.
+# Runs in the caller's shell, so that the programs are its to end.
+open_demo_programs_and_product() {
+  start_bg notepad notepad
+  start_bg explorer explorer.exe
+  start_bg paint mspaint.exe
+  drv wait-window 15000 "title=Untitled - Notepad" + wait-window 15000 class=ExplorerWClass \
+    + wait-window 15000 "title=Untitled - Paint" >/dev/null || { check_failed "the three programs did not open"; return 1; }
+  start_bg app "$E2E_PRODUCT"
+  dismiss_welcome || { check_failed "the welcome dialog did not come and go"; return 1; }
+}
+
 # Closes the welcome dialog with its close box: the program goes on to its
 # switch loop, which installs the hook, and opens no applications.
 dismiss_welcome() {

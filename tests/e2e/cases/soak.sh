@@ -17,13 +17,7 @@ soak_press_period_ms=50
 soak_press_duration_ms=60000
 
 test_soak() {
-  start_bg notepad notepad
-  start_bg explorer explorer.exe
-  start_bg paint mspaint.exe
-  drv wait-window 15000 "title=Untitled - Notepad" + wait-window 15000 class=ExplorerWClass \
-    + wait-window 15000 "title=Untitled - Paint" >/dev/null || { check_failed "the three programs did not open"; return 1; }
-  start_bg app "$E2E_PRODUCT"
-  dismiss_welcome || { check_failed "the welcome dialog did not come and go"; return 1; }
+  open_demo_programs_and_product || return 1
   local notepad="title=Untitled - Notepad" paint="title=Untitled - Paint" explorer="class=ExplorerWClass"
   bring_forward "$notepad" || { check_failed "notepad did not come to the front"; return 1; }
 
