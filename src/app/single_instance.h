@@ -5,8 +5,8 @@
 #include <string>
 
 struct InstanceGuard {
-    HANDLE mutex = nullptr;      // owned for the life of the process on success
-    std::string failureReason;   // "Program is already running" or "Failed to create mutex"
+    HANDLE mutex = nullptr;     // owned for the life of the process on success
+    std::string failureReason;  // "Program is already running" or "Failed to create mutex"
 };
 
 // The reasons of a refused start, for the entry only; never shown.

@@ -64,7 +64,8 @@ TEST_F(SimDialogTest, Dialog_IsUpWhileTheUserActs_AndEndsWithTheCommandsResult) 
         EXPECT_EQ(sim::sendDialogCommand(dialog, IDOK), TRUE);
         EXPECT_TRUE(sim::dialogEnded(dialog));
     });
-    INT_PTR result = DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(101), nullptr, welcomeProc, 9);
+    INT_PTR result =
+        DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(101), nullptr, welcomeProc, 9);
     EXPECT_EQ(result, 5);
     EXPECT_EQ(dialogLog.initParam, 9);
     EXPECT_EQ(dialogLog.messages, (std::vector<UINT>{WM_INITDIALOG, WM_COMMAND, WM_DESTROY}));
@@ -75,7 +76,9 @@ TEST_F(SimDialogTest, Dialog_IsUpWhileTheUserActs_AndEndsWithTheCommandsResult) 
 }
 
 TEST_F(SimDialogTest, DialogTheUserLeavesOpen_EndsWithMinusOne) {
-    EXPECT_EQ(DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(101), nullptr, welcomeProc, 0), -1);
+    EXPECT_EQ(
+        DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(101), nullptr, welcomeProc, 0),
+        -1);
     EXPECT_EQ(dialogLog.messages, (std::vector<UINT>{WM_INITDIALOG, WM_DESTROY}));
     EXPECT_TRUE(sim::zOrder().empty());
 }
@@ -83,7 +86,9 @@ TEST_F(SimDialogTest, DialogTheUserLeavesOpen_EndsWithMinusOne) {
 TEST_F(SimDialogTest, UnknownTemplate_GivesMinusOne_AndNoDialog) {
     bool responderCalled = false;
     sim::answerDialogs([&](HWND) { responderCalled = true; });
-    EXPECT_EQ(DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(102), nullptr, welcomeProc, 0), -1);
+    EXPECT_EQ(
+        DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(102), nullptr, welcomeProc, 0),
+        -1);
     EXPECT_FALSE(responderCalled);
     EXPECT_TRUE(dialogLog.messages.empty());
 }
@@ -105,7 +110,8 @@ protected:
         windowClass.lpfnWndProc = trayProc;
         windowClass.lpszClassName = L"TrayTest";
         RegisterClassExW(&windowClass);
-        owner = CreateWindowExW(0, L"TrayTest", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+        owner = CreateWindowExW(0, L"TrayTest", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
+                                nullptr);
         menu = CreatePopupMenu();
         AppendMenuW(menu, MF_STRING, 1, L"Demo Order");
         AppendMenuW(menu, MF_STRING, 2, L"Exit");

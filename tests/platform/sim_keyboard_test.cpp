@@ -115,11 +115,11 @@ TEST_F(SimKeyboardTest, KeysWhileAltIsHeld_ArriveAsSystemKeys) {
         UINT message;
     };
     const std::vector<Step> steps = {
-        {VK_TAB, true, WM_KEYDOWN},       {VK_TAB, false, WM_KEYUP},
-        {VK_LMENU, true, WM_SYSKEYDOWN},  {VK_TAB, true, WM_SYSKEYDOWN},
-        {VK_TAB, false, WM_SYSKEYUP},     {VK_LMENU, false, WM_SYSKEYUP},
-        {VK_SHIFT, true, WM_KEYDOWN},     {VK_RMENU, true, WM_SYSKEYDOWN},
-        {VK_SHIFT, false, WM_SYSKEYUP},   {VK_RMENU, false, WM_SYSKEYUP},
+        {VK_TAB, true, WM_KEYDOWN},      {VK_TAB, false, WM_KEYUP},
+        {VK_LMENU, true, WM_SYSKEYDOWN}, {VK_TAB, true, WM_SYSKEYDOWN},
+        {VK_TAB, false, WM_SYSKEYUP},    {VK_LMENU, false, WM_SYSKEYUP},
+        {VK_SHIFT, true, WM_KEYDOWN},    {VK_RMENU, true, WM_SYSKEYDOWN},
+        {VK_SHIFT, false, WM_SYSKEYUP},  {VK_RMENU, false, WM_SYSKEYUP},
     };
     for (const Step& step : steps) sim::pressKey(step.key, step.down);
     ASSERT_EQ(seen.size(), steps.size());

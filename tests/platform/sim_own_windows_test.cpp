@@ -76,15 +76,16 @@ TEST_F(SimOwnWindowsTest, MessageOnlyWindow_IsNeverEnumeratedNorFound) {
 
 TEST_F(SimOwnWindowsTest, TopLevelWindowOfOurs_GoesOnTopOfTheZOrder) {
     HWND other = sim::addAppWindow(L"Notes", L"C:\\Windows\\notepad.exe");
-    HWND ours = CreateWindowExW(0, L"VelmoraTray", L"Ours", WS_VISIBLE, 0, 0, 0, 0, nullptr, nullptr,
-                                nullptr, nullptr);
+    HWND ours = CreateWindowExW(0, L"VelmoraTray", L"Ours", WS_VISIBLE, 0, 0, 0, 0, nullptr,
+                                nullptr, nullptr, nullptr);
     EXPECT_EQ(sim::zOrder(), (std::vector<HWND>{ours, other}));
     EXPECT_EQ(GetForegroundWindow(), nullptr);
 }
 
 TEST_F(SimOwnWindowsTest, CreateWindow_FailsForAnUnregisteredClass) {
     SetLastError(0);
-    EXPECT_EQ(CreateWindowExW(0, L"NoSuchClass", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr),
+    EXPECT_EQ(CreateWindowExW(0, L"NoSuchClass", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
+                              nullptr),
               nullptr);
     EXPECT_NE(GetLastError(), 0u);
     EXPECT_TRUE(received.empty());
@@ -92,13 +93,15 @@ TEST_F(SimOwnWindowsTest, CreateWindow_FailsForAnUnregisteredClass) {
 
 TEST_F(SimOwnWindowsTest, ProcedureRefusingCreation_LeavesNoWindow) {
     ASSERT_NE(registerClass(L"Refusing", refusingProc), 0);
-    EXPECT_EQ(CreateWindowExW(0, L"Refusing", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr),
+    EXPECT_EQ(CreateWindowExW(0, L"Refusing", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
+                              nullptr),
               nullptr);
     EXPECT_EQ(sim::findOwnWindow(L"Refusing"), nullptr);
 }
 
 TEST_F(SimOwnWindowsTest, DestroyWindow_SendsWmDestroyWhileTheWindowLives_ThenRemovesIt) {
-    HWND window = CreateWindowExW(0, L"VelmoraTray", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    HWND window = CreateWindowExW(0, L"VelmoraTray", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                  nullptr, nullptr);
     ASSERT_TRUE(DestroyWindow(window));
     ASSERT_EQ(received.size(), 2u);
     EXPECT_EQ(received[1].message, static_cast<UINT>(WM_DESTROY));
@@ -109,7 +112,8 @@ TEST_F(SimOwnWindowsTest, DestroyWindow_SendsWmDestroyWhileTheWindowLives_ThenRe
 }
 
 TEST_F(SimOwnWindowsTest, DestroyWindow_OfAnotherThreadsWindow_Fails) {
-    HWND window = CreateWindowExW(0, L"VelmoraTray", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    HWND window = CreateWindowExW(0, L"VelmoraTray", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                  nullptr, nullptr);
     BOOL destroyed = TRUE;
     std::thread other([&] { destroyed = DestroyWindow(window); });
     other.join();
@@ -119,7 +123,8 @@ TEST_F(SimOwnWindowsTest, DestroyWindow_OfAnotherThreadsWindow_Fails) {
 }
 
 TEST_F(SimOwnWindowsTest, PostedMessages_WaitInTheOwnersQueue_UntilDispatched) {
-    HWND window = CreateWindowExW(0, L"VelmoraTray", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    HWND window = CreateWindowExW(0, L"VelmoraTray", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                  nullptr, nullptr);
     received.clear();
     ASSERT_TRUE(PostMessageW(window, WM_USER + 1, 7, 0));
     ASSERT_TRUE(PostMessageW(window, WM_COMMAND, 2, 0));
@@ -139,7 +144,8 @@ TEST_F(SimOwnWindowsTest, PostedMessages_WaitInTheOwnersQueue_UntilDispatched) {
 }
 
 TEST_F(SimOwnWindowsTest, PostingToADeadWindow_Fails) {
-    HWND window = CreateWindowExW(0, L"VelmoraTray", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    HWND window = CreateWindowExW(0, L"VelmoraTray", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                  nullptr, nullptr);
     DestroyWindow(window);
     EXPECT_FALSE(PostMessageW(window, WM_USER, 0, 0));
     EXPECT_EQ(sim::queuedMessages(), 0);

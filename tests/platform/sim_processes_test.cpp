@@ -14,7 +14,8 @@ std::vector<std::wstring> snapshotNames(HANDLE snapshot) {
     std::vector<std::wstring> names;
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof(entry);
-    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+    for (BOOL more = Process32FirstW(snapshot, &entry); more;
+         more = Process32NextW(snapshot, &entry)) {
         names.push_back(entry.szExeFile);
     }
     return names;
@@ -55,7 +56,8 @@ TEST_F(SimProcessesTest, ImagePath_IsCopiedOnlyWhenItFitsWithItsNul) {
         SCOPED_TRACE(std::to_string(c.pathUnits) + " units into " + std::to_string(c.capacity));
         std::wstring path = L"C:\\" + std::wstring(c.pathUnits - 7, L'a') + L".exe";
         ASSERT_EQ(path.size(), c.pathUnits);
-        HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, sim::addProcess(path));
+        HANDLE process =
+            OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, sim::addProcess(path));
         std::vector<wchar_t> buffer(c.capacity, L'x');
         DWORD size = c.capacity;
         SetLastError(0);
@@ -75,7 +77,8 @@ TEST_F(SimProcessesTest, UnreadablePath_Fails) {
     sim::ProcessSpec desc;
     desc.imagePath = L"C:\\Windows\\System32\\protected.exe";
     desc.pathReadable = false;
-    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, sim::addProcess(desc));
+    HANDLE process =
+        OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, sim::addProcess(desc));
     ASSERT_NE(process, nullptr);
     wchar_t buffer[MAX_PATH];
     DWORD size = MAX_PATH;
@@ -98,8 +101,10 @@ TEST_F(SimProcessesTest, Snapshot_ListsTheProcessesOfItsMoment_WithSystemOnesAnd
     EXPECT_TRUE(CloseHandle(snapshot));
     EXPECT_EQ(sim::openProcessHandles(), 0);
 
-    for (const wchar_t* expected : {L"System", L"svchost.exe", L"VelmoraDemo.exe", L"notepad.exe", L"mspaint.exe"}) {
-        EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << std::wstring(expected).size();
+    for (const wchar_t* expected :
+         {L"System", L"svchost.exe", L"VelmoraDemo.exe", L"notepad.exe", L"mspaint.exe"}) {
+        EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end())
+            << std::wstring(expected).size();
     }
 }
 
@@ -125,7 +130,8 @@ TEST_F(SimProcessesTest, FailingSnapshot_GivesTheInvalidHandle_AndNothingToClose
 }
 
 TEST_F(SimProcessesTest, OurOwnProcess_HasItsInstalledPath) {
-    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, sim::ownProcessId());
+    HANDLE process =
+        OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, sim::ownProcessId());
     wchar_t buffer[MAX_PATH];
     DWORD size = MAX_PATH;
     ASSERT_TRUE(QueryFullProcessImageNameW(process, 0, buffer, &size));

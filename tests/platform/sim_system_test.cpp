@@ -128,7 +128,8 @@ TEST_F(SimSystemTest, ShellExecute_StartsKnownPrograms_OpensPages_AndFailsForThe
     ASSERT_NE(notepad, nullptr);
     EXPECT_EQ(GetForegroundWindow(), notepad);
 
-    EXPECT_EQ(ShellExecuteW(nullptr, nullptr, L"https://velmora.example.com/buy", nullptr, nullptr, SW_SHOWNORMAL),
+    EXPECT_EQ(ShellExecuteW(nullptr, nullptr, L"https://velmora.example.com/buy", nullptr, nullptr,
+                            SW_SHOWNORMAL),
               reinterpret_cast<HINSTANCE>(42));
     EXPECT_EQ(ShellExecuteW(nullptr, L"open", L"mspaint.exe", nullptr, nullptr, SW_SHOWNORMAL),
               reinterpret_cast<HINSTANCE>(2));

@@ -15,7 +15,8 @@ class SimThreadsTest : public DesktopTest {};
 // Waits (in real time, bounded) until the condition holds.
 template <typename Condition>
 bool eventually(Condition condition) {
-    for (int i = 0; i < 2000 && !condition(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 0; i < 2000 && !condition(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return condition();
 }
 
@@ -93,7 +94,8 @@ TEST_F(SimThreadsTest, Reset_EndsAHookThreadThatHasNotYetStartedWaiting) {
     std::thread hookThread([&] {
         HHOOK hook = SetWindowsHookExW(WH_KEYBOARD_LL, countingHook, GetModuleHandleW(nullptr), 0);
         hooked = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));  // still setting up when the reset comes
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(50));  // still setting up when the reset comes
         MSG message{};
         while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
         leftLoop = true;

@@ -38,7 +38,8 @@ TEST_F(SimWindowsTest, TitleReads_AreCutToTheBuffer_AndWideUnitsBecomeQuestionMa
         std::vector<char> narrow(c.capacity, 'x');
         EXPECT_EQ(GetWindowTextW(window, wide.data(), c.capacity), static_cast<int>(c.wide.size()));
         EXPECT_EQ(std::wstring(wide.data()), c.wide);
-        EXPECT_EQ(GetWindowTextA(window, narrow.data(), c.capacity), static_cast<int>(c.narrow.size()));
+        EXPECT_EQ(GetWindowTextA(window, narrow.data(), c.capacity),
+                  static_cast<int>(c.narrow.size()));
         EXPECT_EQ(std::string(narrow.data()), c.narrow);
         EXPECT_EQ(GetWindowTextLengthW(window), static_cast<int>(c.title.size()));
     }

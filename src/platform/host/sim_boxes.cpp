@@ -18,7 +18,8 @@ HWND openDialogLocked(HINSTANCE instance, LPCWSTR templateName, HWND owner, DLGP
     State& s = state();
     uintptr_t name = reinterpret_cast<uintptr_t>(templateName);
     int templateId = name <= 0xFFFF ? static_cast<int>(name) : -1;
-    bool ours = (instance == sim::moduleHandle() || instance == nullptr) && templateId == welcomeTemplate;
+    bool ours =
+        (instance == sim::moduleHandle() || instance == nullptr) && templateId == welcomeTemplate;
     HWND dialog = nullptr;
     if (ours && procedure) {
         Window window;
@@ -61,8 +62,8 @@ int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT flags) {
     return responder ? responder(record) : defaultAnswer(flags);
 }
 
-INT_PTR WINAPI DialogBoxParamW(HINSTANCE instance, LPCWSTR templateName, HWND owner, DLGPROC dialogProc,
-                               LPARAM initParam) {
+INT_PTR WINAPI DialogBoxParamW(HINSTANCE instance, LPCWSTR templateName, HWND owner,
+                               DLGPROC dialogProc, LPARAM initParam) {
     HWND dialog = nullptr;
     std::function<void(HWND)> responder;
     {

@@ -1,8 +1,10 @@
 // COM and the shell's virtual-desktop manager.
 #include "platform/host/sim_state.h"
 
-const CLSID CLSID_VirtualDesktopManager = {0xAA509086, 0x5CA9, 0x4C25, {0x8F, 0x95, 0x58, 0x9D, 0x3C, 0x07, 0xB4, 0x8A}};
-const IID IID_IVirtualDesktopManager = {0xA5CD92FF, 0x29BE, 0x454C, {0x8D, 0x04, 0xD8, 0x28, 0x79, 0xFB, 0x3F, 0x1B}};
+const CLSID CLSID_VirtualDesktopManager = {
+    0xAA509086, 0x5CA9, 0x4C25, {0x8F, 0x95, 0x58, 0x9D, 0x3C, 0x07, 0xB4, 0x8A}};
+const IID IID_IVirtualDesktopManager = {
+    0xA5CD92FF, 0x29BE, 0x454C, {0x8D, 0x04, 0xD8, 0x28, 0x79, 0xFB, 0x3F, 0x1B}};
 
 namespace sim::detail {
 namespace {
@@ -22,7 +24,8 @@ bool sameGuid(const GUID& a, const GUID& b) {
 
 // The shell's manager: which virtual desktop a window is on.
 struct DesktopManager final : IVirtualDesktopManager {
-    HRESULT STDMETHODCALLTYPE IsWindowOnCurrentVirtualDesktop(HWND window, BOOL* onCurrent) override {
+    HRESULT STDMETHODCALLTYPE IsWindowOnCurrentVirtualDesktop(HWND window,
+                                                              BOOL* onCurrent) override {
         std::lock_guard<std::mutex> guard(simMutex());
         State& s = state();
         ++s.desktopQueries;
@@ -52,11 +55,13 @@ HRESULT WINAPI CoInitialize(LPVOID) {
     return already ? 1 : S_OK;  // S_FALSE when it was already initialised
 }
 
-HRESULT WINAPI CoCreateInstance(REFCLSID classId, LPUNKNOWN, DWORD, REFIID interfaceId, LPVOID* object) {
+HRESULT WINAPI CoCreateInstance(REFCLSID classId, LPUNKNOWN, DWORD, REFIID interfaceId,
+                                LPVOID* object) {
     if (!object) return invalidPointer;
     *object = nullptr;
     std::lock_guard<std::mutex> guard(simMutex());
-    if (!sameGuid(classId, CLSID_VirtualDesktopManager) || !state().managerAvailable) return REGDB_E_CLASSNOTREG;
+    if (!sameGuid(classId, CLSID_VirtualDesktopManager) || !state().managerAvailable)
+        return REGDB_E_CLASSNOTREG;
     if (!sameGuid(interfaceId, IID_IVirtualDesktopManager)) return noInterface;
     *object = static_cast<IVirtualDesktopManager*>(&manager());
     return S_OK;

@@ -17,44 +17,44 @@ bool requestAllowedLocked() {
     bool tapped = s.keyTapSinceRequest;
     s.keyTapSinceRequest = false;
     switch (s.policy) {
-    case ForegroundPolicy::Grant:
-        return true;
-    case ForegroundPolicy::Refuse:
-        return false;
-    case ForegroundPolicy::GrantAfterKeyTap:
-        return tapped;
-    case ForegroundPolicy::GrantWhileAttached: {
-        const Window* current = findWindowLocked(s.foreground);
-        return current && attachedLocked(GetCurrentThreadId(), current->threadId);
-    }
+        case ForegroundPolicy::Grant:
+            return true;
+        case ForegroundPolicy::Refuse:
+            return false;
+        case ForegroundPolicy::GrantAfterKeyTap:
+            return tapped;
+        case ForegroundPolicy::GrantWhileAttached: {
+            const Window* current = findWindowLocked(s.foreground);
+            return current && attachedLocked(GetCurrentThreadId(), current->threadId);
+        }
     }
     return false;
 }
 
 void showLocked(HWND handle, Window& window, int command) {
     switch (command) {
-    case SW_HIDE:
-        window.style &= ~static_cast<DWORD>(WS_VISIBLE);
-        moveForegroundAwayLocked(handle);
-        break;
-    case SW_SHOW:
-        window.style |= WS_VISIBLE;
-        break;
-    case SW_MINIMIZE:
-    case SW_SHOWMINIMIZED:
-        window.minimised = true;
-        if (command == SW_SHOWMINIMIZED) window.style |= WS_VISIBLE;
-        moveForegroundAwayLocked(handle);
-        break;
-    case SW_RESTORE:
-    case SW_SHOWNORMAL:
-    case SW_SHOWMAXIMIZED:
-        window.minimised = false;
-        window.style |= WS_VISIBLE;
-        bringToFrontLocked(handle);  // restoring activates
-        break;
-    default:
-        break;
+        case SW_HIDE:
+            window.style &= ~static_cast<DWORD>(WS_VISIBLE);
+            moveForegroundAwayLocked(handle);
+            break;
+        case SW_SHOW:
+            window.style |= WS_VISIBLE;
+            break;
+        case SW_MINIMIZE:
+        case SW_SHOWMINIMIZED:
+            window.minimised = true;
+            if (command == SW_SHOWMINIMIZED) window.style |= WS_VISIBLE;
+            moveForegroundAwayLocked(handle);
+            break;
+        case SW_RESTORE:
+        case SW_SHOWNORMAL:
+        case SW_SHOWMAXIMIZED:
+            window.minimised = false;
+            window.style |= WS_VISIBLE;
+            bringToFrontLocked(handle);  // restoring activates
+            break;
+        default:
+            break;
     }
 }
 
@@ -72,7 +72,8 @@ BOOL WINAPI SetForegroundWindow(HWND window) {
     std::lock_guard<std::mutex> guard(simMutex());
     State& s = state();
     const Window* found = queryWindowLocked(window);
-    bool activatable = found && !found->messageOnly;  // a message-only window never holds the foreground
+    bool activatable =
+        found && !found->messageOnly;  // a message-only window never holds the foreground
     bool granted = requestAllowedLocked() && activatable;
     s.foregroundRequests.push_back({window, granted});
     if (granted) bringToFrontLocked(window);

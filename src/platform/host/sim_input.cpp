@@ -58,7 +58,8 @@ struct HookOwnerExit {
         DWORD me = GetCurrentThreadId();
         std::lock_guard<std::mutex> guard(simMutex());
         auto& hooks = state().hooks;
-        hooks.erase(std::remove_if(hooks.begin(), hooks.end(), [&](const Hook& h) { return h.threadId == me; }),
+        hooks.erase(std::remove_if(hooks.begin(), hooks.end(),
+                                   [&](const Hook& h) { return h.threadId == me; }),
                     hooks.end());
         threadQueues()[me].ended = true;
         getMessageLeft().notify_all();
@@ -75,11 +76,14 @@ bool processKey(DWORD virtualKey, bool down, DWORD scanCode, DWORD flags, ULONG_
         std::lock_guard<std::mutex> guard(simMutex());
         State& s = state();
         for (const Hook& hook : s.hooks) procedures.push_back(hook.procedure);
-        bool system = isAltKey(virtualKey) || s.keyDown[VK_MENU] || s.keyDown[VK_LMENU] || s.keyDown[VK_RMENU];
+        bool system = isAltKey(virtualKey) || s.keyDown[VK_MENU] || s.keyDown[VK_LMENU] ||
+                      s.keyDown[VK_RMENU];
         message = system ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
     }
-    KBDLLHOOKSTRUCT event{virtualKey, scanCode, flags, static_cast<DWORD>(nowMilliseconds()), extraInfo};
-    if (!procedures.empty() && runChain(std::move(procedures), message, reinterpret_cast<LPARAM>(&event)) != 0) {
+    KBDLLHOOKSTRUCT event{virtualKey, scanCode, flags, static_cast<DWORD>(nowMilliseconds()),
+                          extraInfo};
+    if (!procedures.empty() &&
+        runChain(std::move(procedures), message, reinterpret_cast<LPARAM>(&event)) != 0) {
         return true;
     }
     std::lock_guard<std::mutex> guard(simMutex());
@@ -123,7 +127,8 @@ HHOOK WINAPI SetWindowsHookExW(int hookType, HOOKPROC procedure, HINSTANCE, DWOR
 BOOL WINAPI UnhookWindowsHookEx(HHOOK hook) {
     std::lock_guard<std::mutex> guard(simMutex());
     auto& hooks = state().hooks;
-    auto found = std::find_if(hooks.begin(), hooks.end(), [&](const Hook& h) { return h.handle == hook; });
+    auto found =
+        std::find_if(hooks.begin(), hooks.end(), [&](const Hook& h) { return h.handle == hook; });
     if (found == hooks.end()) {
         SetLastError(errorInvalidHookHandle);
         return FALSE;

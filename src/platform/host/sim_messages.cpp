@@ -11,7 +11,8 @@ constexpr DWORD errorInvalidThreadId = 1444;
 bool matches(const MSG& message, HWND window, UINT filterMin, UINT filterMax) {
     if (message.message == WM_QUIT) return true;
     if (window == reinterpret_cast<HWND>(static_cast<intptr_t>(-1)) && message.hwnd) return false;
-    if (window && window != reinterpret_cast<HWND>(static_cast<intptr_t>(-1)) && message.hwnd != window) {
+    if (window && window != reinterpret_cast<HWND>(static_cast<intptr_t>(-1)) &&
+        message.hwnd != window) {
         return false;
     }
     if (filterMin == 0 && filterMax == 0) return true;
@@ -19,7 +20,8 @@ bool matches(const MSG& message, HWND window, UINT filterMin, UINT filterMax) {
 }
 
 // Takes (or copies) the first matching message of the queue.
-bool takeLocked(ThreadQueue& queue, MSG* out, HWND window, UINT filterMin, UINT filterMax, bool remove) {
+bool takeLocked(ThreadQueue& queue, MSG* out, HWND window, UINT filterMin, UINT filterMax,
+                bool remove) {
     for (auto at = queue.messages.begin(); at != queue.messages.end(); ++at) {
         if (!matches(*at, window, filterMin, filterMax)) continue;
         *out = *at;
@@ -70,7 +72,8 @@ void endBlockedThreads(std::unique_lock<std::mutex>& guard) {
             targets[thread] = queue.departures;
         }
     }
-    for (const auto& target : targets) postLocked(target.first, makeMessage(nullptr, WM_QUIT, 0, 0));
+    for (const auto& target : targets)
+        postLocked(target.first, makeMessage(nullptr, WM_QUIT, 0, 0));
     auto left = [&](DWORD thread) {
         const ThreadQueue& queue = threadQueues()[thread];
         return queue.ended || queue.departures != targets[thread];
@@ -93,7 +96,8 @@ using namespace sim::detail;
 
 BOOL WINAPI PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     std::lock_guard<std::mutex> guard(simMutex());
-    if (!window) return postLocked(GetCurrentThreadId(), makeMessage(nullptr, message, wParam, lParam));
+    if (!window)
+        return postLocked(GetCurrentThreadId(), makeMessage(nullptr, message, wParam, lParam));
     const Window* found = queryWindowLocked(window);
     if (!found) return FALSE;
     // Another program's queue is beyond the simulation: the message is accepted and lost.
@@ -112,7 +116,8 @@ BOOL WINAPI PostThreadMessageW(DWORD threadId, UINT message, WPARAM wParam, LPAR
 
 void WINAPI PostQuitMessage(int exitCode) {
     std::lock_guard<std::mutex> guard(simMutex());
-    postLocked(GetCurrentThreadId(), makeMessage(nullptr, WM_QUIT, static_cast<WPARAM>(exitCode), 0));
+    postLocked(GetCurrentThreadId(),
+               makeMessage(nullptr, WM_QUIT, static_cast<WPARAM>(exitCode), 0));
 }
 
 BOOL WINAPI GetMessageW(MSG* message, HWND window, UINT filterMin, UINT filterMax) {
@@ -138,7 +143,9 @@ BOOL WINAPI PeekMessageW(MSG* message, HWND window, UINT filterMin, UINT filterM
     DWORD me = GetCurrentThreadId();
     std::lock_guard<std::mutex> guard(simMutex());
     ThreadQueue& queue = threadQueues()[me];
-    return takeLocked(queue, message, window, filterMin, filterMax, (remove & PM_REMOVE) != 0) ? TRUE : FALSE;
+    return takeLocked(queue, message, window, filterMin, filterMax, (remove & PM_REMOVE) != 0)
+               ? TRUE
+               : FALSE;
 }
 
 BOOL WINAPI TranslateMessage(const MSG*) {
@@ -156,7 +163,8 @@ LRESULT WINAPI DispatchMessageW(const MSG* message) {
         procedure = found->procedure;
         dialogProcedure = found->dialogProcedure;
     }
-    if (procedure) return procedure(message->hwnd, message->message, message->wParam, message->lParam);
+    if (procedure)
+        return procedure(message->hwnd, message->message, message->wParam, message->lParam);
     if (dialogProcedure) {
         return dialogProcedure(message->hwnd, message->message, message->wParam, message->lParam);
     }

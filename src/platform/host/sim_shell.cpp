@@ -54,20 +54,20 @@ BOOL WINAPI Shell_NotifyIconW(DWORD command, NOTIFYICONDATAW* data) {
     });
     bool present = found != icons.end();
     switch (command) {
-    case NIM_ADD:
-        if (present) return FALSE;
-        icons.push_back(iconFrom(*data));
-        return TRUE;
-    case NIM_MODIFY:
-        if (!present) return FALSE;
-        *found = iconFrom(*data);
-        return TRUE;
-    case NIM_DELETE:
-        if (!present) return FALSE;
-        icons.erase(found);
-        return TRUE;
-    default:
-        return FALSE;
+        case NIM_ADD:
+            if (present) return FALSE;
+            icons.push_back(iconFrom(*data));
+            return TRUE;
+        case NIM_MODIFY:
+            if (!present) return FALSE;
+            *found = iconFrom(*data);
+            return TRUE;
+        case NIM_DELETE:
+            if (!present) return FALSE;
+            icons.erase(found);
+            return TRUE;
+        default:
+            return FALSE;
     }
 }
 
@@ -76,14 +76,15 @@ HINSTANCE WINAPI ShellExecuteW(HWND owner, LPCWSTR verb, LPCWSTR file, LPCWSTR p
     std::lock_guard<std::mutex> guard(simMutex());
     State& s = state();
     std::wstring target = textOrEmpty(file);
-    s.shellExecutions.push_back(
-        {owner, textOrEmpty(verb), target, textOrEmpty(parameters), textOrEmpty(directory), showCommand});
+    s.shellExecutions.push_back({owner, textOrEmpty(verb), target, textOrEmpty(parameters),
+                                 textOrEmpty(directory), showCommand});
     auto program = s.programs.find(target);
     if (program != s.programs.end()) {
         startProgramLocked(program->second);
         return reinterpret_cast<HINSTANCE>(shellStarted);
     }
-    if (isPageAddress(target)) return reinterpret_cast<HINSTANCE>(shellStarted);  // the browser opens it
+    if (isPageAddress(target))
+        return reinterpret_cast<HINSTANCE>(shellStarted);  // the browser opens it
     SetLastError(shellFileNotFound);
     return reinterpret_cast<HINSTANCE>(shellFileNotFound);
 }
@@ -107,8 +108,9 @@ const std::vector<ShellExecuteRecord>& shellExecutions() {
     return state().shellExecutions;
 }
 
-void registerProgram(const std::wstring& file, const std::wstring& imagePath, const std::wstring& exeFile,
-                     const std::wstring& windowTitle, const std::wstring& windowClass) {
+void registerProgram(const std::wstring& file, const std::wstring& imagePath,
+                     const std::wstring& exeFile, const std::wstring& windowTitle,
+                     const std::wstring& windowClass) {
     std::lock_guard<std::mutex> guard(simMutex());
     state().programs[file] = Program{imagePath, exeFile, windowTitle, windowClass};
 }

@@ -144,14 +144,14 @@ struct State {
 // The message queue of one real thread. Kept for the life of the process.
 struct ThreadQueue {
     std::deque<MSG> messages;
-    bool waiting = false;      // blocked in GetMessageW
-    uint64_t departures = 0;   // times it has left GetMessageW
-    bool ended = false;        // a hook thread that has finished
+    bool waiting = false;     // blocked in GetMessageW
+    uint64_t departures = 0;  // times it has left GetMessageW
+    bool ended = false;       // a hook thread that has finished
 };
 
 std::mutex& simMutex();
-State& state();                                  // needs simMutex
-std::map<DWORD, ThreadQueue>& threadQueues();     // needs simMutex
+State& state();                                // needs simMutex
+std::map<DWORD, ThreadQueue>& threadQueues();  // needs simMutex
 std::condition_variable& messagePosted();
 std::condition_variable& getMessageLeft();
 
@@ -170,7 +170,7 @@ bool isRealThread(DWORD threadId);  // a thread of ours that has asked for its i
 Window* queryWindowLocked(HWND window);
 Window* findWindowLocked(HWND window);  // no counting, for the test API
 void destroyWindowLocked(HWND window);
-void bringToFrontLocked(HWND window);   // foreground and top of the z-order
+void bringToFrontLocked(HWND window);  // foreground and top of the z-order
 void moveForegroundAwayLocked(HWND window);
 // Puts a window into the desktop; a listed one goes on top of the z-order.
 HWND insertWindowLocked(const Window& window, bool listed);

@@ -217,7 +217,8 @@ HWND WINAPI GetAncestor(HWND window, UINT flags) {
     State& s = state();
     const Window* found = queryWindowLocked(window);
     if (!found || window == s.desktopWindow) return nullptr;
-    if (flags == GA_PARENT) return found->parent ? found->parent : found->messageOnly ? nullptr : s.desktopWindow;
+    if (flags == GA_PARENT)
+        return found->parent ? found->parent : found->messageOnly ? nullptr : s.desktopWindow;
     if (flags != GA_ROOT && flags != GA_ROOTOWNER) return nullptr;
     HWND root = window;
     for (int depth = 0; depth < 64 && found->parent && findWindowLocked(found->parent); ++depth) {

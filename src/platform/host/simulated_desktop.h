@@ -30,10 +30,11 @@ void advance(int64_t ns);  // time passing without a Sleep of ours
 // ---- Processes ----------------------------------------------------------------
 
 struct ProcessSpec {
-    std::wstring imagePath;        // full Win32 path, UTF-16 code units
-    std::wstring exeFile;          // snapshot name; empty: the file name of imagePath
-    bool openable = true;          // OpenProcess with 0x0410 succeeds
-    bool pathReadable = true;      // QueryFullProcessImageNameW succeeds (paths of 260+ units fail anyway)
+    std::wstring imagePath;  // full Win32 path, UTF-16 code units
+    std::wstring exeFile;    // snapshot name; empty: the file name of imagePath
+    bool openable = true;    // OpenProcess with 0x0410 succeeds
+    bool pathReadable =
+        true;  // QueryFullProcessImageNameW succeeds (paths of 260+ units fail anyway)
 };
 DWORD addProcess(const ProcessSpec& desc);
 DWORD addProcess(const std::wstring& imagePath);
@@ -41,7 +42,7 @@ void setProcessOpenable(DWORD processId, bool openable);
 void setProcessPathReadable(DWORD processId, bool readable);
 void endProcess(DWORD processId);  // destroys its windows too
 void failProcessSnapshot(bool fail);
-int openProcessHandles();          // process and snapshot handles not yet closed
+int openProcessHandles();  // process and snapshot handles not yet closed
 
 // ---- Windows ------------------------------------------------------------------
 
@@ -51,10 +52,10 @@ struct WindowSpec {
     DWORD style = WS_VISIBLE | WS_OVERLAPPEDWINDOW;
     DWORD exStyle = 0;
     HWND owner = nullptr;
-    HWND parent = nullptr;          // a child window: GetAncestor(GA_ROOT) is not itself
+    HWND parent = nullptr;  // a child window: GetAncestor(GA_ROOT) is not itself
     bool minimised = false;
-    DWORD processId = 0;            // 0: a process of its own with the image path at the end
-    int desktop = 0;                // virtual desktop
+    DWORD processId = 0;  // 0: a process of its own with the image path at the end
+    int desktop = 0;      // virtual desktop
     std::wstring imagePath = L"C:\\Program Files\\Sim\\SimApp.exe";
 };
 // Opens a window of another program on top of the z-order. Its thread is a
@@ -76,12 +77,12 @@ void clickWindow(HWND window);
 void clearForeground();
 
 // Faults of single windows.
-void failTitleReads(HWND window, bool fail);   // GetWindowTextW/A give 0 and an empty text
-void failClassReads(HWND window, bool fail);   // GetClassNameW/A give 0
+void failTitleReads(HWND window, bool fail);  // GetWindowTextW/A give 0 and an empty text
+void failClassReads(HWND window, bool fail);  // GetClassNameW/A give 0
 // The window is destroyed after it has answered this many more queries of any
 // kind (0: at the next query, before answering it).
 void vanishAfterQueries(HWND window, int queries);
-int queriesMade(HWND window);                   // every stand-in call that named it
+int queriesMade(HWND window);  // every stand-in call that named it
 
 // ---- Foreground requests --------------------------------------------------------
 
@@ -89,7 +90,8 @@ enum class ForegroundPolicy {
     Grant,              // every SetForegroundWindow succeeds
     Refuse,             // every request is refused
     GrantAfterKeyTap,   // granted only after a synthetic key event since the last request
-    GrantWhileAttached  // granted only while the caller's input is attached to the foreground thread
+    GrantWhileAttached  // granted only while the caller's input is attached to the foreground
+                        // thread
 };
 void setForegroundPolicy(ForegroundPolicy policy);
 struct ForegroundRequest {
@@ -113,11 +115,12 @@ const std::vector<ShowCall>& showCalls();
 
 // ---- Virtual desktops -----------------------------------------------------------
 
-void setDesktopManagerAvailable(bool available);  // CoCreateInstance fails with REGDB_E_CLASSNOTREG when not
+void setDesktopManagerAvailable(
+    bool available);  // CoCreateInstance fails with REGDB_E_CLASSNOTREG when not
 void setCurrentDesktop(int desktop);
 void moveToDesktop(HWND window, int desktop);
-void failDesktopQuery(HWND window, bool fail);    // IsWindowOnCurrentVirtualDesktop gives E_FAIL
-int desktopQueries();                             // calls made to the manager
+void failDesktopQuery(HWND window, bool fail);  // IsWindowOnCurrentVirtualDesktop gives E_FAIL
+int desktopQueries();                           // calls made to the manager
 bool comInitialised();
 
 // ---- Keyboard ----------------------------------------------------------------------
@@ -136,7 +139,7 @@ int installedHooks();
 // While set, SetWindowsHookExW installs nothing and gives null.
 void failHookInstallation(bool fail);
 struct KeyDelivery {
-    HWND window;     // the foreground window that received it
+    HWND window;  // the foreground window that received it
     DWORD virtualKey;
     bool down;
 };
@@ -197,7 +200,7 @@ void setCursorPos(int x, int y);
 // Dispatches every message waiting in the calling thread's queue (what a
 // modal loop does while a box, menu or dialog is up). Returns how many.
 int pumpThreadMessages();
-int queuedMessages();  // messages waiting in the calling thread's queue
+int queuedMessages();             // messages waiting in the calling thread's queue
 int threadsWaitingForMessages();  // real threads of ours blocked in GetMessageW
 
 // ---- Shell ---------------------------------------------------------------------------

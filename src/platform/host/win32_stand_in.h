@@ -363,5 +363,5 @@ HINSTANCE WINAPI ShellExecuteW(HWND owner, LPCWSTR verb, LPCWSTR file, LPCWSTR p
 
 // ole32
 HRESULT WINAPI CoInitialize(LPVOID reserved);
-HRESULT WINAPI CoCreateInstance(REFCLSID classId, LPUNKNOWN outer, DWORD context, REFIID interfaceId,
-                                LPVOID* object);
+HRESULT WINAPI CoCreateInstance(REFCLSID classId, LPUNKNOWN outer, DWORD context,
+                                REFIID interfaceId, LPVOID* object);

@@ -57,7 +57,8 @@ using Args = std::vector<std::wstring>;
 
 std::wstring fromAnsi(const std::string& text) {
     if (text.empty()) return {};
-    int size = MultiByteToWideChar(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0);
+    int size =
+        MultiByteToWideChar(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0);
     std::wstring out(static_cast<size_t>(size), L'\0');
     MultiByteToWideChar(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), out.data(), size);
     return out;
@@ -68,14 +69,18 @@ std::string escaped(const std::wstring& text) {
     std::string out;
     for (char c : toUtf8(text)) {
         unsigned char u = static_cast<unsigned char>(c);
-        if (c == '\t') out += "\\t";
-        else if (c == '\n') out += "\\n";
-        else if (c == '\r') out += "\\r";
+        if (c == '\t')
+            out += "\\t";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
         else if (u < 0x20 || u == 0x7f) {
             char code[8];
             std::snprintf(code, sizeof code, "\\x%02x", u);
             out += code;
-        } else out += c;
+        } else
+            out += c;
     }
     return out;
 }
@@ -86,7 +91,9 @@ std::string hex(UINT_PTR value) {
     return text;
 }
 
-std::string handleText(HWND window) { return hex(reinterpret_cast<UINT_PTR>(window)); }
+std::string handleText(HWND window) {
+    return hex(reinterpret_cast<UINT_PTR>(window));
+}
 
 void say(const std::string& line) {
     std::fputs(line.c_str(), stdout);
@@ -129,7 +136,9 @@ std::wstring processImage(DWORD pid) {
     return image;
 }
 
-std::wstring fileNameOf(const std::wstring& path) { return path.substr(path.find_last_of(L"\\/") + 1); }
+std::wstring fileNameOf(const std::wstring& path) {
+    return path.substr(path.find_last_of(L"\\/") + 1);
+}
 
 std::vector<HWND> topLevelWindows() {
     std::vector<HWND> windows;
@@ -157,14 +166,15 @@ std::vector<HWND> childWindows(HWND parent) {
 std::string rectText(HWND window) {
     RECT rect{};
     GetWindowRect(window, &rect);
-    return std::to_string(rect.left) + "," + std::to_string(rect.top) + "," + std::to_string(rect.right) + "," +
-           std::to_string(rect.bottom);
+    return std::to_string(rect.left) + "," + std::to_string(rect.top) + "," +
+           std::to_string(rect.right) + "," + std::to_string(rect.bottom);
 }
 
 std::string describe(HWND window) {
     DWORD pid = windowProcess(window);
-    return handleText(window) + " pid=" + std::to_string(pid) + " class=" + escaped(windowClass(window)) +
-           " rect=" + rectText(window) + " image=" + escaped(processImage(pid)) + " title=" + escaped(windowTitle(window));
+    return handleText(window) + " pid=" + std::to_string(pid) +
+           " class=" + escaped(windowClass(window)) + " rect=" + rectText(window) +
+           " image=" + escaped(processImage(pid)) + " title=" + escaped(windowTitle(window));
 }
 
 // ---- choosing a window ----------------------------------------------------------
@@ -178,7 +188,8 @@ bool parseConditions(const Args& args, size_t from, std::vector<Condition>& cond
     for (size_t i = from; i < args.size(); ++i) {
         const std::wstring& arg = args[i];
         size_t equals = arg.find(L'=');
-        if (equals == std::wstring::npos || equals == 0) return fail("not a condition: " + toUtf8(arg));
+        if (equals == std::wstring::npos || equals == 0)
+            return fail("not a condition: " + toUtf8(arg));
         conditions.push_back({arg.substr(0, equals), arg.substr(equals + 1)});
     }
     if (conditions.empty()) return fail("no window condition given");
@@ -194,11 +205,13 @@ bool matches(HWND window, const std::vector<Condition>& conditions) {
         } else if (c.key == L"class") {
             if (windowClass(window) != c.value) return false;
         } else if (c.key == L"hwnd") {
-            if (reinterpret_cast<UINT_PTR>(window) != std::wcstoull(c.value.c_str(), nullptr, 0)) return false;
+            if (reinterpret_cast<UINT_PTR>(window) != std::wcstoull(c.value.c_str(), nullptr, 0))
+                return false;
         } else if (c.key == L"pid") {
             if (windowProcess(window) != std::wcstoul(c.value.c_str(), nullptr, 0)) return false;
         } else if (c.key == L"image") {
-            if (_wcsicmp(fileNameOf(processImage(windowProcess(window))).c_str(), c.value.c_str()) != 0)
+            if (_wcsicmp(fileNameOf(processImage(windowProcess(window))).c_str(),
+                         c.value.c_str()) != 0)
                 return false;
         } else if (c.key == L"visible") {
             if ((IsWindowVisible(window) != 0) != (c.value == L"1")) return false;
@@ -287,11 +300,11 @@ bool parseKey(const std::wstring& name, WORD& vk) {
         const wchar_t* name;
         WORD vk;
     };
-    static const Named names[] = {{L"alt", VK_MENU},     {L"lalt", VK_LMENU}, {L"ralt", VK_RMENU},
-                                  {L"tab", VK_TAB},      {L"ctrl", VK_CONTROL}, {L"shift", VK_SHIFT},
-                                  {L"esc", VK_ESCAPE},   {L"enter", VK_RETURN}, {L"down", VK_DOWN},
-                                  {L"up", VK_UP},        {L"left", VK_LEFT},  {L"right", VK_RIGHT},
-                                  {L"space", VK_SPACE},  {L"f4", VK_F4}};
+    static const Named names[] = {{L"alt", VK_MENU},    {L"lalt", VK_LMENU},   {L"ralt", VK_RMENU},
+                                  {L"tab", VK_TAB},     {L"ctrl", VK_CONTROL}, {L"shift", VK_SHIFT},
+                                  {L"esc", VK_ESCAPE},  {L"enter", VK_RETURN}, {L"down", VK_DOWN},
+                                  {L"up", VK_UP},       {L"left", VK_LEFT},    {L"right", VK_RIGHT},
+                                  {L"space", VK_SPACE}, {L"f4", VK_F4}};
     for (const Named& n : names)
         if (name == n.name) {
             vk = n.vk;
@@ -342,7 +355,8 @@ bool dialogMatches(HWND dialog, const std::vector<Condition>& conditions) {
                 if (withoutAmpersands(windowTitle(child)) == c.value) found = true;
             if (!found) return false;
         } else if (c.key == L"hwnd") {
-            if (reinterpret_cast<UINT_PTR>(dialog) != std::wcstoull(c.value.c_str(), nullptr, 0)) return false;
+            if (reinterpret_cast<UINT_PTR>(dialog) != std::wcstoull(c.value.c_str(), nullptr, 0))
+                return false;
         } else {
             return false;
         }
@@ -360,7 +374,8 @@ std::vector<HWND> matchingDialogs(const std::vector<Condition>& conditions) {
 void printDialog(HWND dialog) {
     LONG exStyle = GetWindowLongW(dialog, GWL_EXSTYLE);
     say("dialog " + handleText(dialog) + " pid=" + std::to_string(windowProcess(dialog)) +
-        " topmost=" + std::to_string((exStyle & WS_EX_TOPMOST) ? 1 : 0) + " caption=" + escaped(windowTitle(dialog)));
+        " topmost=" + std::to_string((exStyle & WS_EX_TOPMOST) ? 1 : 0) +
+        " caption=" + escaped(windowTitle(dialog)));
     for (HWND child : childWindows(dialog)) {
         if (!IsWindowVisible(child)) continue;
         say("dialog-child " + handleText(dialog) + " id=" + std::to_string(GetDlgCtrlID(child)) +
@@ -371,8 +386,10 @@ void printDialog(HWND dialog) {
 // The button's command goes to the dialog as a click would send it.
 bool pressButton(HWND dialog, HWND button) {
     int id = GetDlgCtrlID(button);
-    say("pressed " + handleText(dialog) + " id=" + std::to_string(id) + " text=" + escaped(windowTitle(button)));
-    return PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button)) != 0;
+    say("pressed " + handleText(dialog) + " id=" + std::to_string(id) +
+        " text=" + escaped(windowTitle(button)));
+    return PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                        reinterpret_cast<LPARAM>(button)) != 0;
 }
 
 // ---- commands -------------------------------------------------------------------
@@ -382,7 +399,9 @@ bool needArgs(const Args& args, size_t count, const char* usage) {
     return fail(std::string("usage: ") + usage);
 }
 
-int intArg(const std::wstring& text) { return static_cast<int>(std::wcstol(text.c_str(), nullptr, 0)); }
+int intArg(const std::wstring& text) {
+    return static_cast<int>(std::wcstol(text.c_str(), nullptr, 0));
+}
 
 bool cmdForeground(const Args&) {
     HWND window = GetForegroundWindow();
@@ -399,8 +418,8 @@ bool cmdWindows(const Args& args) {
         say("window " + handleText(window) + " visible=" + std::to_string(visible ? 1 : 0) +
             " exstyle=" + hex(static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE))) +
             " owner=" + handleText(GetWindow(window, GW_OWNER)) + " pid=" + std::to_string(pid) +
-            " class=" + escaped(windowClass(window)) + " image=" + escaped(fileNameOf(processImage(pid))) +
-            " title=" + escaped(windowTitle(window)));
+            " class=" + escaped(windowClass(window)) + " image=" +
+            escaped(fileNameOf(processImage(pid))) + " title=" + escaped(windowTitle(window)));
     }
     return true;
 }
@@ -414,7 +433,8 @@ bool cmdListSwitchable(const Args&) {
     buildWindowList(handles, entries, manager);
     for (const WindowEntry& entry : entries)
         say("switchable " + handleText(entry.handle) + " exe=" + executableName(entry.handle) +
-            " title-bytes=" + std::to_string(entry.title.size()) + " title=" + escaped(fromAnsi(entry.title)));
+            " title-bytes=" + std::to_string(entry.title.size()) +
+            " title=" + escaped(fromAnsi(entry.title)));
     say("switchable-count " + std::to_string(entries.size()));
     return true;
 }
@@ -516,13 +536,15 @@ bool cmdText(const Args& args) {
     for (HWND child : childWindows(window)) all.push_back(child);
     for (HWND each : all) {
         DWORD_PTR length = 0;
-        if (!SendMessageTimeoutW(each, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 2000, &length)) continue;
+        if (!SendMessageTimeoutW(each, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 2000, &length))
+            continue;
         std::wstring text(length + 1, L'\0');
         DWORD_PTR copied = 0;
-        SendMessageTimeoutW(each, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
-                            2000, &copied);
+        SendMessageTimeoutW(each, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()),
+                            SMTO_ABORTIFHUNG, 2000, &copied);
         text.resize(copied);
-        say("text " + handleText(each) + " class=" + escaped(windowClass(each)) + " text=" + escaped(text));
+        say("text " + handleText(each) + " class=" + escaped(windowClass(each)) +
+            " text=" + escaped(text));
     }
     return true;
 }
@@ -534,8 +556,9 @@ bool cmdChildren(const Args& args) {
     if (window == nullptr) return fail("no such window");
     for (HWND child : childWindows(window))
         say("child " + handleText(child) + " parent=" + handleText(GetParent(child)) +
-            " visible=" + std::to_string(IsWindowVisible(child) ? 1 : 0) + " id=" + std::to_string(GetDlgCtrlID(child)) +
-            " class=" + escaped(windowClass(child)) + " rect=" + rectText(child) + " text=" + escaped(windowTitle(child)));
+            " visible=" + std::to_string(IsWindowVisible(child) ? 1 : 0) +
+            " id=" + std::to_string(GetDlgCtrlID(child)) + " class=" + escaped(windowClass(child)) +
+            " rect=" + rectText(child) + " text=" + escaped(windowTitle(child)));
     return true;
 }
 
@@ -563,7 +586,8 @@ bool cmdWaitDialog(const Args& args) {
 }
 
 bool cmdPress(const Args& args, bool byId) {
-    if (!needArgs(args, 2, "press LABEL|press-id ID [caption=..] [text=..] [hwnd=..]")) return false;
+    if (!needArgs(args, 2, "press LABEL|press-id ID [caption=..] [text=..] [hwnd=..]"))
+        return false;
     std::vector<Condition> conditions;
     for (size_t i = 2; i < args.size(); ++i) {
         size_t equals = args[i].find(L'=');
@@ -641,8 +665,9 @@ bool cmdAltTabEvery(const Args& args) {
         }
         ++presses;
     }
-    say("alt-tab-every presses=" + std::to_string(presses) + " period-ms=" + std::to_string(period) +
-        " late=" + std::to_string(late) + " ms=" + std::to_string(static_cast<long>(nowMs() - start)));
+    say("alt-tab-every presses=" + std::to_string(presses) +
+        " period-ms=" + std::to_string(period) + " late=" + std::to_string(late) +
+        " ms=" + std::to_string(static_cast<long>(nowMs() - start)));
     return true;
 }
 
@@ -673,8 +698,9 @@ bool cmdBenchRefresh(const Args& args) {
         }
     say("bench-refresh top-level=" + std::to_string(topLevelWindows().size()) +
         " listed=" + std::to_string(entries.size()) + " reps=" + std::to_string(reps) +
-        " build-ms-median=" + millis(percentile(builds, 0.5)) + " build-ms-p95=" + millis(percentile(builds, 0.95)) +
-        " exe-name-ms-median=" + millis(percentile(names, 0.5)) + " exe-name-ms-p95=" + millis(percentile(names, 0.95)));
+        " build-ms-median=" + millis(percentile(builds, 0.5)) + " build-ms-p95=" +
+        millis(percentile(builds, 0.95)) + " exe-name-ms-median=" + millis(percentile(names, 0.5)) +
+        " exe-name-ms-p95=" + millis(percentile(names, 0.95)));
     return true;
 }
 
@@ -692,7 +718,8 @@ bool cmdBenchCalls(const Args&) {
         }
         double perCallUs = best * 1000.0 / static_cast<double>(std::max<size_t>(windows.size(), 1));
         char text[128];
-        std::snprintf(text, sizeof text, "bench-call %s us-per-window=%.1f windows=%zu", name, perCallUs, windows.size());
+        std::snprintf(text, sizeof text, "bench-call %s us-per-window=%.1f windows=%zu", name,
+                      perCallUs, windows.size());
         say(text);
     };
     double best = 1e18;
@@ -724,7 +751,9 @@ double threadCpuUs() {
     FILETIME created, exited, kernel, user;
     if (!GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user)) return 0;
     auto us = [](const FILETIME& time) {
-        return static_cast<double>((static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime) / 10.0;
+        return static_cast<double>((static_cast<ULONGLONG>(time.dwHighDateTime) << 32) |
+                                   time.dwLowDateTime) /
+               10.0;
     };
     return us(kernel) + us(user);
 }
@@ -742,13 +771,16 @@ bool cmdBenchIdleCalls(const Args&) {
         const double wallUs = (nowMs() - start) * 1000.0 / reps;
         const double cpuUs = (threadCpuUs() - cpuStart) / reps;
         char text[160];
-        std::snprintf(text, sizeof text, "bench-idle-call %s cpu-us=%.1f wall-us=%.1f reps=%d", name, cpuUs, wallUs, reps);
+        std::snprintf(text, sizeof text, "bench-idle-call %s cpu-us=%.1f wall-us=%.1f reps=%d",
+                      name, cpuUs, wallUs, reps);
         say(text);
     };
     MSG message;
     timeCall("GetForegroundWindow", 20000, [] { GetForegroundWindow(); });
-    timeCall("PeekMessageW-remove", 20000, [&] { PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE); });
-    timeCall("PeekMessageW-noremove", 20000, [&] { PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE); });
+    timeCall("PeekMessageW-remove", 20000,
+             [&] { PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE); });
+    timeCall("PeekMessageW-noremove", 20000,
+             [&] { PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE); });
     return true;
 }
 
@@ -796,17 +828,20 @@ bool cmdBenchSwitch(const Args& args) {
             after = GetForegroundWindow();
         }
         double elapsed = nowMs() - start;
-        if (after == before) ++timeouts;
-        else latencies.push_back(elapsed);
-        say("switch " + std::to_string(i) + " ms=" + millis(elapsed) + " from=" + handleText(before) +
-            " to=" + handleText(after));
+        if (after == before)
+            ++timeouts;
+        else
+            latencies.push_back(elapsed);
+        say("switch " + std::to_string(i) + " ms=" + millis(elapsed) +
+            " from=" + handleText(before) + " to=" + handleText(after));
         // A pause that moves through the switch loop's 100 ms poll, so that
         // the presses fall at every phase of it, as a hand's would.
         Sleep(static_cast<DWORD>(pause + (i * 53) % 101));
     }
-    say("bench-switch switches=" + std::to_string(latencies.size()) + " timeouts=" + std::to_string(timeouts) +
-        " median-ms=" + millis(percentile(latencies, 0.5)) + " p95-ms=" + millis(percentile(latencies, 0.95)) +
-        " min-ms=" + millis(percentile(latencies, 0)) + " max-ms=" + millis(percentile(latencies, 1)));
+    say("bench-switch switches=" + std::to_string(latencies.size()) + " timeouts=" +
+        std::to_string(timeouts) + " median-ms=" + millis(percentile(latencies, 0.5)) + " p95-ms=" +
+        millis(percentile(latencies, 0.95)) + " min-ms=" + millis(percentile(latencies, 0)) +
+        " max-ms=" + millis(percentile(latencies, 1)));
     return timeouts == 0;
 }
 
@@ -853,8 +888,10 @@ int wmain(int argc, wchar_t** argv) {
     _setmode(_fileno(stdout), _O_BINARY);
     std::vector<Args> commands(1);
     for (int i = 1; i < argc; ++i) {
-        if (std::wstring(argv[i]) == L"+") commands.emplace_back();
-        else commands.back().push_back(argv[i]);
+        if (std::wstring(argv[i]) == L"+")
+            commands.emplace_back();
+        else
+            commands.back().push_back(argv[i]);
     }
     for (const Args& command : commands) {
         if (command.empty()) continue;
