@@ -299,6 +299,22 @@ screenshot_settled() {
   poll 3000 settled
 }
 
+# menu_screenshot FILE: a settled screenshot of an open menu with no tooltip
+# on screen. The tray icon's tip pops up when the pointer rests on the icon
+# and may lie over a menu opened beside it, so the pointer goes elsewhere and
+# the shot is taken again until no tip is showing (at most three tries).
+menu_screenshot() {
+  local file=$1 try
+  xdo mousemove 640 300
+  for try in 1 2 3; do
+    drv wait-gone 10000 class=tooltips_class32 visible=1 >/dev/null || return 1
+    screenshot_settled "$file" || return 1
+    drv find class=tooltips_class32 visible=1 >/dev/null 2>&1 || return 0
+    echo "a tooltip showed during the screenshot; taking it again"
+  done
+  return 1
+}
+
 # crop FILE LEFT,TOP,RIGHT,BOTTOM OUT: a part of a screenshot.
 crop() {
   local left top right bottom

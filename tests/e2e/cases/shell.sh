@@ -6,7 +6,10 @@
 # check_walkthrough CHANGES [START]: three switches 1.2 to 2.2 s apart in the
 # built-in order (notepad, Paint, explorer, round again), ending where they
 # began and followed by no other switch; when START is given, beginning
-# there. Sets WALKTHROUGH_START.
+# there. Sets WALKTHROUGH_START. The first step may come up to 3.2 s after
+# its window came forward: a demo program that opens last is already in
+# front before the dialog's one-second wait, and bringing it forward again
+# changes nothing that can be seen.
 check_walkthrough() {
   local changes=$1 start=${2:-}
   local found
@@ -19,7 +22,10 @@ check_walkthrough() {
     END {
       for (i = 1; i + 3 <= NR; i++) {
         ok = rotation(n[i], n[i + 1], n[i + 2]) && n[i + 3] == n[i]
-        for (k = 1; k <= 3; k++) { gap = t[i + k] - t[i + k - 1]; if (gap < 1200 || gap > 2200) ok = 0 }
+        for (k = 1; k <= 3; k++) {
+          gap = t[i + k] - t[i + k - 1]
+          if (gap < 1200 || gap > (k == 1 ? 3200 : 2200)) ok = 0
+        }
         if (ok) { print n[i], NR - (i + 3); exit }
       }
     }' <<<"$changes")
@@ -75,7 +81,7 @@ test_shell() {
   local menu_rect
   menu_rect=$(open_tray_menu) || { check_failed "a right click on the tray icon opened no menu"; return 1; }
   echo "menu at $menu_rect"
-  screenshot_settled "$(e2e_artifact tray-menu.png)"
+  menu_screenshot "$(e2e_artifact tray-menu.png)" || { check_failed "no screenshot of the menu without a tooltip over it"; return 1; }
   xdo click 1
   drv wait-gone 3000 class=#32768 visible=1 >/dev/null || { check_failed "the menu did not close on a click elsewhere"; return 1; }
   xdo mousemove $TRAY_POINT
@@ -83,8 +89,7 @@ test_shell() {
   # would bring up the program's non-demo notice.)
   start_bg reference mspaint.exe menu "Demo Order" "Exit"
   drv wait-window 5000 class=#32768 visible=1 >/dev/null || { check_failed "the reference menu did not open"; return 1; }
-  xdo mousemove 640 300
-  screenshot_settled "$E2E_WORK/reference.png"
+  menu_screenshot "$E2E_WORK/reference.png" || { check_failed "no screenshot of the reference menu without a tooltip over it"; return 1; }
   crop "$E2E_WORK/reference.png" "$menu_rect" "$(e2e_artifact tray-menu-reference-crop.png)"
   crop "$(e2e_artifact tray-menu.png)" "$menu_rect" "$(e2e_artifact tray-menu-crop.png)"
   xdo click 1
