@@ -6,6 +6,7 @@
 
 #include "app/app_globals.h"
 #include "hook/switch_signals.h"
+#include "platform/handle_closer.h"
 
 namespace {
 
@@ -14,15 +15,6 @@ constexpr DWORD kLaunchWaitMs = 1000;
 constexpr wchar_t kUnableText[] =
     L"Unable to open applications for demo.\nYou can still use Velmora with your v5y3s1 "
     L"applications but there won't be any data to work with.";
-
-// Closes the snapshot on every way out of the walk.
-struct SnapshotGuard {
-    HANDLE snapshot;
-    explicit SnapshotGuard(HANDLE handle) : snapshot(handle) {}
-    ~SnapshotGuard() { CloseHandle(snapshot); }
-    SnapshotGuard(const SnapshotGuard&) = delete;
-    SnapshotGuard& operator=(const SnapshotGuard&) = delete;
-};
 
 // The entry's file name, read no further than its field.
 std::wstring_view exeFileOf(const PROCESSENTRY32W& entry) {
@@ -86,7 +78,7 @@ bool isProcessRunning(const std::wstring& exeFile) {
     if (snapshot == INVALID_HANDLE_VALUE) {
         return false;
     }
-    const SnapshotGuard guard{snapshot};
+    const HandleCloser closer{snapshot};
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof entry;
     for (BOOL more = Process32FirstW(snapshot, &entry); more;

@@ -55,9 +55,7 @@ void showNonDemoNoticeOnce(SwitchLoopState& state, const std::string& exe) {
 
 void takeSnapshotIfDue(SwitchLoopState& state, HWND foreground) {
     if (!state.snapshotDue) return;
-    state.snapshotOwner = foreground;
-    state.snapshotOwnerTitle = state.currentTitle;
-    state.snapshot = state.candidateList;
+    takeSnapshot(state, foreground);
     state.snapshotDue = false;
 }
 

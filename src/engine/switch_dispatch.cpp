@@ -67,10 +67,8 @@ HWND singlePressTarget(SwitchLoopState& state, HWND foreground) {
         state.chainActive = true;
         return state.fallbackWindow;
     }
-    state.snapshotOwner = foreground;
-    state.snapshotOwnerTitle = state.currentTitle;
     const HWND target = learnedOrFirstCandidate(state, foreground);
-    state.snapshot = state.candidateList;
+    takeSnapshot(state, foreground);
     state.chainActive = true;
     return target;
 }

@@ -35,6 +35,12 @@ HWND advanceSuccessor(const std::vector<WindowEntry>& snapshot, TransitionRecord
 
 }  // namespace
 
+void takeSnapshot(SwitchLoopState& state, HWND owner) {
+    state.snapshotOwner = owner;
+    state.snapshotOwnerTitle = state.currentTitle;
+    state.snapshot = state.candidateList;
+}
+
 void recallTransition(SwitchLoopState& state, HWND foreground) {
     state.currentTransition = TransitionRecord{};
     std::vector<TransitionRecord>& records = state.transitions;

@@ -3,16 +3,11 @@
 #include <iostream>
 
 #include "app/log.h"
+#include "platform/handle_closer.h"
 
 namespace {
 
 constexpr DWORD kPathCapacity = MAX_PATH;
-
-// Closes the process handle on every way out of executableName.
-struct ProcessHandleCloser {
-    HANDLE process;
-    ~ProcessHandleCloser() { CloseHandle(process); }
-};
 
 }  // namespace
 
@@ -22,7 +17,7 @@ std::string executableName(HWND window) {
     if (GetWindowThreadProcessId(window, &processId) == 0) return std::string();
     HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId);
     if (process == nullptr) return std::string();
-    const ProcessHandleCloser closer{process};
+    const HandleCloser closer{process};
 
     wchar_t path[kPathCapacity];
     DWORD size = kPathCapacity;

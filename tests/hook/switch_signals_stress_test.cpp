@@ -42,7 +42,9 @@ private:
     std::atomic<int> arrived_{0};
 };
 
-struct EpochResult {
+// What the two threads saw over all rounds. The hook thread and the loop
+// thread write different fields, and read them only after both have ended.
+struct StressResult {
     int64_t tabsPassedOn = 0;     // hook: Tabs with Alt held that were not swallowed
     int32_t highestCount = 0;     // loop: highest pressCount read at a dispatch
     int64_t dueWithoutPress = 0;  // loop: due switches that carried no press
@@ -68,103 +70,76 @@ protected:
         ASSERT_TRUE(count == 0 || pending == 1)
             << "epoch " << epoch << ": pressCount " << count << " with switchPending 0";
     }
+
+    // The rounds, in epochs of a hook thread and a loop thread that start
+    // together; each round calls its thread's body with the round's number.
+    // After every epoch the signals must not be stuck.
+    template <typename HookRound, typename LoopRound>
+    static void runEpochs(HookRound hookRound, LoopRound loopRound) {
+        const int64_t epochs = (stressRounds() + kRoundsPerEpoch - 1) / kRoundsPerEpoch;
+        for (int64_t epoch = 0; epoch < epochs; ++epoch) {
+            StartLine start;
+            std::thread hook([&] {
+                start.arrive();
+                for (int64_t round = 0; round < kRoundsPerEpoch; ++round) hookRound(round);
+            });
+            std::thread loop([&] {
+                start.arrive();
+                for (int64_t round = 0; round < kRoundsPerEpoch; ++round) loopRound(round);
+            });
+            hook.join();
+            loop.join();
+            assertNotStuck(epoch);
+            if (HasFatalFailure()) return;
+        }
+    }
 };
 
 TEST_F(SwitchSignalsStressTest, HookAndLoopTogether_NeverLeavePressesWithoutAPendingSwitch) {
-    const int64_t epochs = (stressRounds() + kRoundsPerEpoch - 1) / kRoundsPerEpoch;
     KBDLLHOOKSTRUCT tab{};
     tab.vkCode = VK_TAB;
     const LPARAM tabEvent = reinterpret_cast<LPARAM>(&tab);
-    EpochResult total;
-    for (int64_t epoch = 0; epoch < epochs; ++epoch) {
-        StartLine start;
-        EpochResult result;
-        std::thread hook([&] {
-            start.arrive();
-            for (int64_t round = 0; round < kRoundsPerEpoch; ++round) {
-                if (keyboardHookProc(HC_ACTION, WM_SYSKEYDOWN, tabEvent) != 1) {
-                    ++result.tabsPassedOn;
-                }
+    StressResult result;
+    ASSERT_NO_FATAL_FAILURE(runEpochs(
+        [&](int64_t) {
+            if (keyboardHookProc(HC_ACTION, WM_SYSKEYDOWN, tabEvent) != 1) ++result.tabsPassedOn;
+        },
+        [&](int64_t round) {
+            if (round % 97 == 0) raiseWalkthroughSwitch();
+            if (switchIsDue(LLONG_MAX)) {
+                const int32_t count = switchSignals.pressCount.load();
+                result.highestCount = std::max(result.highestCount, count);
+                clearSwitchSignals();
             }
-        });
-        std::thread loop([&] {
-            start.arrive();
-            for (int64_t round = 0; round < kRoundsPerEpoch; ++round) {
-                if (round % 97 == 0) {
-                    raiseWalkthroughSwitch();
-                }
-                if (switchIsDue(LLONG_MAX)) {
-                    const int32_t count = switchSignals.pressCount.load();
-                    result.highestCount = std::max(result.highestCount, count);
-                    clearSwitchSignals();
-                }
-            }
-        });
-        hook.join();
-        loop.join();
-        assertNotStuck(epoch);
-        if (HasFatalFailure()) {
-            return;
-        }
-        total.tabsPassedOn += result.tabsPassedOn;
-        total.highestCount = std::max(total.highestCount, result.highestCount);
-    }
-    EXPECT_EQ(total.tabsPassedOn, 0);
-    EXPECT_LE(total.highestCount, 2);
+        }));
+    EXPECT_EQ(result.tabsPassedOn, 0);
+    EXPECT_LE(result.highestCount, 2);
 }
 
 // With key presses alone (no walkthrough), every due switch carries one or two
 // presses and the deadline of its own sequence: each press that opens a
 // sequence here is stamped with a later clock reading than the one before.
 TEST_F(SwitchSignalsStressTest, LoopNeverSeesAPendingSwitchWithAnEarlierSequencesDeadline) {
-    const int64_t epochs = (stressRounds() + kRoundsPerEpoch - 1) / kRoundsPerEpoch;
     std::atomic<int64_t> clock{0};
     int64_t lastDispatchedDeadline = LLONG_MIN;
-    EpochResult total;
-    for (int64_t epoch = 0; epoch < epochs; ++epoch) {
-        StartLine start;
-        EpochResult result;
-        std::thread hook([&] {
-            start.arrive();
-            for (int64_t round = 0; round < kRoundsPerEpoch; ++round) {
-                countSwitchPress(clock.fetch_add(1, std::memory_order_relaxed) + 1);
-            }
-        });
-        std::thread loop([&] {
-            start.arrive();
-            for (int64_t round = 0; round < kRoundsPerEpoch; ++round) {
-                if (!switchIsDue(LLONG_MAX)) {
-                    continue;
-                }
-                const int64_t deadline = switchSignals.switchDeadline.load();
-                const int32_t count = switchSignals.pressCount.load();
-                if (deadline <= lastDispatchedDeadline) {
-                    ++result.staleDeadlines;
-                }
-                if (count < 1) {
-                    ++result.dueWithoutPress;
-                }
-                result.highestCount = std::max(result.highestCount, count);
-                lastDispatchedDeadline = deadline;
-                ++result.dispatches;
-                clearSwitchSignals();
-            }
-        });
-        hook.join();
-        loop.join();
-        assertNotStuck(epoch);
-        if (HasFatalFailure()) {
-            return;
-        }
-        total.staleDeadlines += result.staleDeadlines;
-        total.dueWithoutPress += result.dueWithoutPress;
-        total.dispatches += result.dispatches;
-        total.highestCount = std::max(total.highestCount, result.highestCount);
-    }
-    EXPECT_EQ(total.staleDeadlines, 0);
-    EXPECT_EQ(total.dueWithoutPress, 0);
-    EXPECT_LE(total.highestCount, 2);
-    EXPECT_GT(total.dispatches, 0);
+    StressResult result;
+    ASSERT_NO_FATAL_FAILURE(runEpochs(
+        [&](int64_t) { countSwitchPress(clock.fetch_add(1, std::memory_order_relaxed) + 1); },
+        [&](int64_t) {
+            if (!switchIsDue(LLONG_MAX)) return;
+            const int64_t deadline = switchSignals.switchDeadline.load();
+            const int32_t count = switchSignals.pressCount.load();
+            if (deadline <= lastDispatchedDeadline) ++result.staleDeadlines;
+            if (count < 1) ++result.dueWithoutPress;
+            result.highestCount = std::max(result.highestCount, count);
+            lastDispatchedDeadline = deadline;
+            ++result.dispatches;
+            clearSwitchSignals();
+        }));
+    EXPECT_EQ(result.staleDeadlines, 0);
+    EXPECT_EQ(result.dueWithoutPress, 0);
+    EXPECT_LE(result.highestCount, 2);
+    EXPECT_GT(result.dispatches, 0);
 }
 
 }  // namespace

@@ -22,6 +22,22 @@ protected:
     }
     std::vector<WindowEntry> build() { return build(manager); }
 
+    // One window for each of the manager's answers, top first: on the
+    // current desktop, on desktop 1, and one whose question fails.
+    struct ThreeAnswers {
+        HWND here;
+        HWND elsewhere;
+        HWND failing;
+    };
+    static ThreeAnswers addWindowsForTheManagersThreeAnswers() {
+        HWND failing = sim::addAppWindow(L"Failing", L"C:\\Apps\\failing.exe");
+        HWND elsewhere = sim::addAppWindow(L"Elsewhere", L"C:\\Apps\\elsewhere.exe");
+        HWND here = sim::addAppWindow(L"Here", L"C:\\Apps\\here.exe");
+        sim::moveToDesktop(elsewhere, 1);
+        sim::failDesktopQuery(failing, true);
+        return {here, elsewhere, failing};
+    }
+
     IVirtualDesktopManager* manager = nullptr;
     std::vector<HWND> handleList;
     std::vector<WindowEntry> windowList;
@@ -89,11 +105,7 @@ TEST_F(WindowListTest, ForegroundWindow_IsListedLikeAnyOther) {
 
 // The manager's three answers, and no manager at all.
 TEST_F(WindowListTest, OnlyWindowsTheManagerPlacesOnTheCurrentDesktop_AreListed) {
-    HWND failing = sim::addAppWindow(L"Failing", L"C:\\Apps\\failing.exe");
-    HWND elsewhere = sim::addAppWindow(L"Elsewhere", L"C:\\Apps\\elsewhere.exe");
-    HWND here = sim::addAppWindow(L"Here", L"C:\\Apps\\here.exe");
-    sim::moveToDesktop(elsewhere, 1);
-    sim::failDesktopQuery(failing, true);
+    const auto [here, elsewhere, failing] = addWindowsForTheManagersThreeAnswers();
     const int queriesBefore = sim::desktopQueries();
 
     EXPECT_EQ(handlesOf(build()), (std::vector<HWND>{here}));
@@ -104,11 +116,7 @@ TEST_F(WindowListTest, OnlyWindowsTheManagerPlacesOnTheCurrentDesktop_AreListed)
 }
 
 TEST_F(WindowListTest, WithoutAManager_EverySwitchableWindowIsListed_AndNothingIsAsked) {
-    HWND failing = sim::addAppWindow(L"Failing", L"C:\\Apps\\failing.exe");
-    HWND elsewhere = sim::addAppWindow(L"Elsewhere", L"C:\\Apps\\elsewhere.exe");
-    HWND here = sim::addAppWindow(L"Here", L"C:\\Apps\\here.exe");
-    sim::moveToDesktop(elsewhere, 1);
-    sim::failDesktopQuery(failing, true);
+    const auto [here, elsewhere, failing] = addWindowsForTheManagersThreeAnswers();
     const int queriesBefore = sim::desktopQueries();
 
     EXPECT_EQ(handlesOf(build(nullptr)), (std::vector<HWND>{here, elsewhere, failing}));
@@ -117,11 +125,7 @@ TEST_F(WindowListTest, WithoutAManager_EverySwitchableWindowIsListed_AndNothingI
 }
 
 TEST_F(WindowListTest, MembershipQuestion_GivesTheManagersThreeAnswers) {
-    HWND here = sim::addAppWindow(L"Here", L"C:\\Apps\\here.exe");
-    HWND elsewhere = sim::addAppWindow(L"Elsewhere", L"C:\\Apps\\elsewhere.exe");
-    HWND failing = sim::addAppWindow(L"Failing", L"C:\\Apps\\failing.exe");
-    sim::moveToDesktop(elsewhere, 2);
-    sim::failDesktopQuery(failing, true);
+    const auto [here, elsewhere, failing] = addWindowsForTheManagersThreeAnswers();
 
     EXPECT_EQ(desktopMembership(manager, here), DesktopMembership::OnCurrentDesktop);
     EXPECT_EQ(desktopMembership(manager, elsewhere), DesktopMembership::OnOtherDesktop);

@@ -315,14 +315,6 @@ void setStyle(HWND window, DWORD style) {
     changeWindow(window, [&](Window& w) { w.style = style; });
 }
 
-void setExStyle(HWND window, DWORD exStyle) {
-    changeWindow(window, [&](Window& w) { w.exStyle = exStyle; });
-}
-
-void setOwner(HWND window, HWND owner) {
-    changeWindow(window, [&](Window& w) { w.owner = owner; });
-}
-
 void setMinimised(HWND window, bool minimised) {
     changeWindow(window, [&](Window& w) { w.minimised = minimised; });
 }

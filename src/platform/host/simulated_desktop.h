@@ -66,8 +66,6 @@ HWND addAppWindow(const std::wstring& title, const std::wstring& imagePath);
 void destroyWindow(HWND window);
 void setTitle(HWND window, const std::wstring& title);
 void setStyle(HWND window, DWORD style);
-void setExStyle(HWND window, DWORD exStyle);
-void setOwner(HWND window, HWND owner);
 void setMinimised(HWND window, bool minimised);
 void setShellWindow(HWND window);
 std::vector<HWND> zOrder();  // top-level windows, top first (message-only windows excluded)
