@@ -18,6 +18,5 @@ e2e_start "$build_dir" || exit 1
 open_demo_programs_and_product || exit 1
 bring_forward "title=Untitled - Notepad" || exit 1
 drv sleep 300 >/dev/null
-output=$(drv bench-switch "$switches" "$pause")
-grep '^switch ' <<<"$output" >"$E2E_WORK/switches.txt"
-grep '^bench-switch' <<<"$output"
+# Every switch's line, then the summary line "bench-switch ...".
+drv bench-switch "$switches" "$pause"

@@ -2,7 +2,7 @@
 # Sourced by scripts/run, scripts/test and scripts/bench.
 velmora_packages=(cmake g++ googletest libbenchmark-dev g++-mingw-w64-x86-64-posix
   binutils-mingw-w64-x86-64 wine wine64 fonts-wine xvfb xauth xdotool x11-utils imagemagick
-  clang-format)
+  clang-format git)
 
 install_missing_packages() {
   local missing=()

@@ -109,7 +109,7 @@ void activateTarget(SwitchLoopState& state, HWND target) {
             state.lastActivated = target;
             return;
         case DesktopMembership::OnOtherDesktop:
-            writeDiagnosticLine(std::cout, "The window is not on the current virtual desktop.");
+            writeDiagnosticLine(std::cout, kNotOnCurrentDesktopLine);
             return;
     }
 }

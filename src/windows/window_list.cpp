@@ -16,7 +16,7 @@ void writeStartupMembershipLine(DesktopMembership membership) {
             writeDiagnosticLine(std::cout, "The window is on the current virtual desktop.");
             break;
         case DesktopMembership::OnOtherDesktop:
-            writeDiagnosticLine(std::cout, "The window is not on the current virtual desktop.");
+            writeDiagnosticLine(std::cout, kNotOnCurrentDesktopLine);
             break;
         case DesktopMembership::QueryFailed:
             writeDiagnosticLine(std::cerr,

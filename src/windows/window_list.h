@@ -7,6 +7,10 @@
 
 enum class DesktopMembership { OnCurrentDesktop, OnOtherDesktop, QueryFailed };
 
+// Written at start-up for the foreground window, and when a switch's target
+// is on another desktop.
+constexpr char kNotOnCurrentDesktopLine[] = "The window is not on the current virtual desktop.";
+
 // COM, the virtual-desktop manager (nullptr when it cannot be created) and one
 // line about the foreground window.
 IVirtualDesktopManager* createDesktopManager(HWND foreground);

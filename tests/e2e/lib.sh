@@ -18,7 +18,7 @@
 # VELMORA_E2E_ROOT keeps the prefix and the lock in another folder.
 
 E2E_ROOT=${VELMORA_E2E_ROOT:-/tmp/velmora-e2e-$(id -u)}
-E2E_PREFIX=${VELMORA_E2E_PREFIX:-$E2E_ROOT/prefix}
+E2E_PREFIX=$E2E_ROOT/prefix
 E2E_IMPORT=/usr/bin/import
 E2E_CONVERT=/usr/bin/convert
 declare -A E2E_PIDS=()
@@ -74,11 +74,16 @@ e2e_wineserver_pid() {
   return 1
 }
 
+# Ends the prefix's server and the processes it knows, and waits for it to go.
+e2e_end_wineserver() {
+  e2e_wineserver -k 2>/dev/null
+  e2e_wineserver -w 2>/dev/null
+}
+
 # wineserver -k ends the processes it knows; one that lost its server on the
 # way is ended here, by its pid.
 e2e_end_prefix_processes() {
-  e2e_wineserver -k 2>/dev/null
-  e2e_wineserver -w 2>/dev/null
+  e2e_end_wineserver
   local pid
   for pid in $(e2e_prefix_pids); do
     e2e_log "ending pid $pid, left behind by wineserver -k: $({ tr '\0' ' ' </proc/"$pid"/cmdline; } 2>/dev/null)"
@@ -119,8 +124,7 @@ e2e_prepare_prefix() {
   mkdir -p "$fonts"
   e2e_font_files | while read -r font; do cp -f "$font" "$fonts/"; done
   # Everything written to the registry reaches the disk when the server ends.
-  e2e_wineserver -k 2>/dev/null
-  e2e_wineserver -w 2>/dev/null
+  e2e_end_wineserver
   touch "$marker"
 }
 
@@ -278,6 +282,9 @@ expect_eq() {
 # The handle in the first "found" line of driver output.
 found_handle() { awk '$1 == "found" { print $2; exit }'; }
 
+# The handle of the first dialog in a "wait-dialog" or "dialogs" output.
+dialog_handle() { awk '$1 == "dialog" { print $2; exit }'; }
+
 # The handle of a fixture window of one kind, from the fixture's output.
 fixture_handle() { awk -v kind="kind=$2" '$1 == "window" && $3 == kind { print $2; exit }' "$E2E_WORK/$1.out"; }
 
@@ -292,7 +299,7 @@ screenshot_settled() {
   settled() {
     screenshot "$file"
     local differing
-    differing=$(/usr/bin/compare -metric AE "$previous" "$file" null: 2>&1)
+    differing=$(pixels_differing "$previous" "$file")
     cp -f "$file" "$previous"
     [ "$differing" = 0 ]
   }
@@ -346,23 +353,33 @@ foreground_changes() {
 
 # ---- the product, as a hand reaches it -----------------------------------
 
-# Wine's notepad and explorer and the Paint stand-in, then the program with
-# its welcome dialog closed. On failure says what did not come and returns 1.
-# Runs in the caller's shell, so that the programs are its to end.
-open_demo_programs_and_product() {
+# Wine's notepad and explorer and the Paint stand-in, each with its window
+# open. On failure says so and returns 1.
+open_demo_programs() {
   start_bg notepad notepad
   start_bg explorer explorer.exe
   start_bg paint mspaint.exe
   drv wait-window 15000 "title=Untitled - Notepad" + wait-window 15000 class=ExplorerWClass \
     + wait-window 15000 "title=Untitled - Paint" >/dev/null || { check_failed "the three programs did not open"; return 1; }
+}
+
+# The three demo programs (open_demo_programs), then the program with
+# its welcome dialog closed. On failure says what did not come and returns 1.
+# Runs in the caller's shell, so that the programs are its to end.
+open_demo_programs_and_product() {
+  open_demo_programs || return 1
   start_bg app "$E2E_PRODUCT"
   dismiss_welcome || { check_failed "the welcome dialog did not come and go"; return 1; }
 }
 
+# wait_welcome TIMEOUT_MS: waits for the program's welcome dialog and prints
+# it with its controls.
+wait_welcome() { drv wait-dialog "$1" "caption=Velmora Demo" "text=Welcome to the Velmora Demo!"; }
+
 # Closes the welcome dialog with its close box: the program goes on to its
 # switch loop, which installs the hook, and opens no applications.
 dismiss_welcome() {
-  drv wait-dialog 15000 "caption=Velmora Demo" "text=Welcome to the Velmora Demo!" >/dev/null || return 1
+  wait_welcome 15000 >/dev/null || return 1
   drv close class=#32770 "title=Velmora Demo" + wait-gone 5000 class=#32770 "title=Velmora Demo" >/dev/null
 }
 
@@ -390,6 +407,16 @@ open_tray_menu() {
   rect=$(drv wait-window 3000 class=#32768 visible=1 | rect_of)
   xdo mousemove 640 300
   [ -n "$rect" ] && echo "$rect"
+}
+
+# wait_exit_prompt: waits for one of the Yes/No prompts that Exit shows and
+# prints it with its controls.
+wait_exit_prompt() { drv wait-dialog 5000 "caption=Velmora Demo" text=Yes text=No; }
+
+# answer_no PROMPT: presses No on that prompt (a "wait-dialog" output) and
+# waits for it to go.
+answer_no() {
+  drv press No "caption=Velmora Demo" + wait-gone 5000 "hwnd=$(dialog_handle <<<"$1")" >/dev/null
 }
 
 menu_item_point() {  # MENU_RECT INDEX COUNT: the centre of one item

@@ -22,24 +22,24 @@ for case_file in "$here"/cases/*.sh; do source "$case_file"; done
 
 # Run by default, in this order.
 default_tests=(catalogue foundation hook engine shell soak)
-# Written, but waiting for the product part they test; never run by default.
-pending_tests=()
 
 tests=("$@")
 [ ${#tests[@]} -eq 0 ] && tests=("${default_tests[@]}")
 for name in "${tests[@]}"; do
   if ! declare -F "test_$name" >/dev/null; then
-    echo "unknown test: $name (known: ${default_tests[*]} ${pending_tests[*]})" >&2
+    echo "unknown test: $name (known: ${default_tests[*]})" >&2
     exit 2
   fi
 done
-[ ${#pending_tests[@]} -gt 0 ] && echo "pending, not run by default: ${pending_tests[*]}"
 
 if [ ! -f "$build_dir/VelmoraDemo.exe" ]; then
   echo "no VelmoraDemo.exe in $build_dir (build the windows preset first)"
   echo "e2e: 0 passed, ${#tests[@]} failed"
   exit 1
 fi
+
+# Seconds, to a tenth, since a moment read with e2e_now_ms.
+seconds_since() { awk -v ms=$(($(e2e_now_ms) - $1)) 'BEGIN { printf "%.1f", ms / 1000 }'; }
 
 run_started=$(e2e_now_ms)
 if ! e2e_start "$build_dir"; then
@@ -65,14 +65,14 @@ for name in "${tests[@]}"; do
     failed=$((failed + 1))
     screenshot "$E2E_ARTIFACTS/$name-at-failure.png" 2>/dev/null
   fi
-  seconds=$(awk -v ms=$(($(e2e_now_ms) - started)) 'BEGIN { printf "%.1f", ms / 1000 }')
+  seconds=$(seconds_since "$started")
   echo "$result $name (${seconds} s)"
   [ "$result" = FAIL ] && grep '^check failed' "$log" | sed 's/^/    /'
   [ "$result" = FAIL ] && echo "    log: $log"
 done
 
 e2e_stop
-total=$(awk -v ms=$(($(e2e_now_ms) - run_started)) 'BEGIN { printf "%.1f", ms / 1000 }')
+total=$(seconds_since "$run_started")
 echo "whole run: ${total} s"
 echo "e2e: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -7,14 +7,9 @@
 switchable_handles() { awk '$1 == "switchable" { print $2 }' <<<"$1"; }
 
 test_catalogue() {
-  start_bg notepad notepad
-  start_bg explorer explorer.exe
-  start_bg paint mspaint.exe
+  open_demo_programs || return 1
   start_bg kinds "$E2E_FIXTURE" plain "Catalogue plain" tool "Catalogue tool" toolapp "Catalogue tool app" \
     owned "Catalogue owned" untitled hidden "Catalogue hidden" progman long nonascii
-  local found
-  found=$(drv wait-window 15000 "title=Untitled - Notepad" + wait-window 15000 class=ExplorerWClass \
-    + wait-window 15000 "title=Untitled - Paint") || { echo "$found"; check_failed "the programs did not open"; return 1; }
   poll 10000 grep -q '^ready' "$E2E_WORK/kinds.out" || { check_failed "the fixture did not open its windows"; return 1; }
   local notepad explorer paint
   notepad=$(drv find "title=Untitled - Notepad" | found_handle)
@@ -26,8 +21,7 @@ test_catalogue() {
   nonascii=$(fixture_handle kinds nonascii)
 
   # The user brings explorer and then notepad forward: top of the z-order.
-  drv activate hwnd="$explorer" + wait-foreground 5000 hwnd="$explorer" \
-    + activate hwnd="$notepad" + wait-foreground 5000 hwnd="$notepad" >/dev/null ||
+  { bring_forward hwnd="$explorer" && bring_forward hwnd="$notepad"; } ||
     { check_failed "notepad did not come to the front"; return 1; }
   local listing first_two
   first_two_are_notepad_explorer() {

@@ -8,11 +8,11 @@ stamped_line_regex() { echo "^\[[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-
 test_foundation() {
   start_bg first "$E2E_PRODUCT"
   local welcome
-  welcome=$(drv wait-dialog 15000 "caption=Velmora Demo" "text=Welcome to the Velmora Demo!") ||
+  welcome=$(wait_welcome 15000) ||
     { echo "$welcome"; check_failed "the first copy shows no welcome dialog"; return 1; }
   echo "$welcome"
   local first_dialog
-  first_dialog=$(awk '$1 == "dialog" { print $2; exit }' <<<"$welcome")
+  first_dialog=$(dialog_handle <<<"$welcome")
   sleep 2
   bg_alive first || { check_failed "the first copy ended on its own"; return 1; }
 
@@ -36,7 +36,6 @@ test_foundation() {
   drv press OK caption=Velmora "text=Program is already running." || { check_failed "could not press OK"; return 1; }
   bg_wait second 10000 || { check_failed "the second copy did not end after its box was closed"; return 1; }
   echo "second copy ended with exit code $BG_EXIT_CODE"
-  [ "$BG_EXIT_CODE" != 0 ] || { check_failed "the refused start ended with exit code 0"; return 1; }
   expect_eq "$BG_EXIT_CODE" 2 "the refused start's exit code (as the README says)" || return 1
 
   # No second tray icon, dialog or hook: the first copy's dialog is the only one.

@@ -40,7 +40,7 @@ check_walkthrough() {
 test_shell() {
   start_bg app "$E2E_PRODUCT"
   local welcome
-  welcome=$(drv wait-dialog 15000 "caption=Velmora Demo" "text=Welcome to the Velmora Demo!")
+  welcome=$(wait_welcome 15000)
   echo "$welcome"
   local text
   for text in "Welcome to the Velmora Demo!" \
@@ -102,7 +102,7 @@ test_shell() {
   # "Demo Order" walks through the order again. The menu leaves the
   # program's own tray window in front, so the walk's first step brings the
   # top window, notepad, forward; from there it goes round the order.
-  drv activate "title=Untitled - Notepad" + wait-foreground 3000 "title=Untitled - Notepad" >/dev/null
+  bring_forward "title=Untitled - Notepad"
   menu_rect=$(open_tray_menu) || { check_failed "the menu did not open again"; return 1; }
   watch=$(xdo mousemove $(menu_item_point "$menu_rect" 0 2) click 1 && drv watch-foreground 7000)
   echo "$watch"
@@ -112,14 +112,15 @@ test_shell() {
   menu_rect=$(open_tray_menu) || { check_failed "the menu did not open for Exit"; return 1; }
   xdo mousemove $(menu_item_point "$menu_rect" 1 2) click 1
   local first second
-  first=$(drv wait-dialog 3000 "caption=Velmora Demo" text=Yes text=No) || { check_failed "Exit showed no prompt"; return 1; }
+  first=$(wait_exit_prompt) || { check_failed "Exit showed no prompt"; return 1; }
   echo "$first"
-  drv press No "caption=Velmora Demo" + wait-gone 3000 "$(awk '$1 == "dialog" { print "hwnd=" $2; exit }' <<<"$first")" >/dev/null
-  second=$(drv wait-dialog 3000 "caption=Velmora Demo" text=Yes text=No) || { check_failed "Exit showed no second prompt"; return 1; }
+  answer_no "$first"
+  second=$(wait_exit_prompt) || { check_failed "Exit showed no second prompt"; return 1; }
   echo "$second"
-  expect_no_line "$first" "id=65535 class=Static text=$" "the first prompt asks a question" || return 1
-  expect_no_line "$second" "id=65535 class=Static text=$" "the second prompt asks a question" || return 1
-  drv press No "caption=Velmora Demo" >/dev/null
+  local question="^dialog-child 0x[0-9a-f]+ id=65535 class=Static text=Would you like to .+\? Yes opens the .+ page\.$"
+  expect_line "$first" "$question" "the first prompt asks a question" || return 1
+  expect_line "$second" "$question" "the second prompt asks a question" || return 1
+  answer_no "$second"
   bg_wait app 10000 || { check_failed "the program did not end after Exit"; return 1; }
   echo "the program ended with exit code $BG_EXIT_CODE"
   expect_eq "$BG_EXIT_CODE" 1 "Exit ends the program with exit code 1" || return 1
