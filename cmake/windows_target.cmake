@@ -1,13 +1,28 @@
-# The product: VelmoraDemo.exe with its resources.
+# The product: VelmoraDemo.exe with its resources, and the programs of the
+# end-to-end tests: the driver that acts as the user, and the fixture that
+# opens windows of chosen kinds (installed as mspaint.exe too).
 target_sources(velmora PRIVATE ${CMAKE_SOURCE_DIR}/src/platform/clock_windows.cpp)
-target_compile_definitions(velmora PUBLIC UNICODE _UNICODE _WIN32_WINNT=0x0A00 NTDDI_VERSION=0x0A000000 WIN32_LEAN_AND_MEAN NOMINMAX)
+# Every program here is built for the wide-character API of Windows 10; the
+# product's code also keeps the Windows headers lean and free of min/max.
+add_compile_definitions(UNICODE _UNICODE _WIN32_WINNT=0x0A00 NTDDI_VERSION=0x0A000000)
+target_compile_definitions(velmora PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX)
 
 add_executable(VelmoraDemo WIN32
   ${CMAKE_SOURCE_DIR}/src/app/entry_windows.cpp
   ${CMAKE_SOURCE_DIR}/res/velmora.rc)
-target_link_libraries(VelmoraDemo PRIVATE velmora user32 gdi32 shell32 ole32 uuid)
+target_link_libraries(VelmoraDemo PRIVATE velmora)
+add_executable(velmora_driver ${CMAKE_SOURCE_DIR}/tests/e2e/driver/driver.cpp)
+add_executable(velmora_fixture WIN32 ${CMAKE_SOURCE_DIR}/tests/e2e/fixture/fixture.cpp)
+
+# With MinGW, WIN32 above already links the WIN32 ones with -mwindows.
+foreach(program VelmoraDemo velmora_driver velmora_fixture)
+  target_link_libraries(${program} PRIVATE user32 gdi32 shell32 ole32 uuid)
+  if(MINGW)
+    target_link_options(${program} PRIVATE -municode -static -static-libgcc -static-libstdc++)
+  endif()
+endforeach()
+
 if(MINGW)
-  target_link_options(VelmoraDemo PRIVATE -municode -mwindows -static -static-libgcc -static-libstdc++)
   # Stripping the symbol table takes the optimised program from about 3 MB to 1.1 MB.
   target_link_options(VelmoraDemo PRIVATE $<$<CONFIG:MinSizeRel,Release>:-s>)
 endif()
@@ -16,19 +31,5 @@ if(MSVC)
   target_link_options(VelmoraDemo PRIVATE /MANIFEST:NO)
 endif()
 
-# Programs of the end-to-end tests: the driver that acts as the user, and the
-# fixture that opens windows of chosen kinds (installed as mspaint.exe too).
-add_executable(velmora_driver ${CMAKE_SOURCE_DIR}/tests/e2e/driver/driver.cpp)
-add_executable(velmora_fixture WIN32 ${CMAKE_SOURCE_DIR}/tests/e2e/fixture/fixture.cpp)
-foreach(tool velmora_driver velmora_fixture)
-  target_compile_definitions(${tool} PRIVATE UNICODE _UNICODE _WIN32_WINNT=0x0A00 NTDDI_VERSION=0x0A000000)
-  target_link_libraries(${tool} PRIVATE user32 gdi32 shell32 ole32 uuid)
-  if(MINGW)
-    target_link_options(${tool} PRIVATE -municode -static -static-libgcc -static-libstdc++)
-  endif()
-endforeach()
-if(MINGW)
-  target_link_options(velmora_fixture PRIVATE -mwindows)
-endif()
 # The driver lists what the product's own catalogue lists, with its code.
 target_link_libraries(velmora_driver PRIVATE velmora)

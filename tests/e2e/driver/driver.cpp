@@ -9,20 +9,18 @@
 // texts as UTF-8 with \t, \n, \r and other control characters escaped. The
 // title comes last so that it may hold blanks.
 //
-// A window is chosen by any number of conditions, all of which must hold:
-//   title=TEXT  class=TEXT  hwnd=0xHEX  pid=N  image=FILE.exe (no case)
-//   title~=PART (the title contains PART)  visible=0|1
+// A window is chosen by one or more conditions, all of which must hold:
+//   title=TEXT  class=TEXT  hwnd=0xHEX  visible=0|1
 // Dialogs (top-level "#32770" windows on screen) are chosen by caption=TEXT,
 // text=TEXT (a child's whole text, '&' left out) and hwnd=0xHEX.
 // Commands (TIMEOUT in milliseconds):
-//   foreground | windows [all] | list-switchable | exe-name MATCH...
+//   foreground | windows [all] | list-switchable
 //   find MATCH... | wait-window TIMEOUT MATCH... | wait-gone TIMEOUT MATCH...
 //   wait-foreground TIMEOUT MATCH... | wait-foreground-not TIMEOUT MATCH...
-//   watch-foreground DURATION [UNTIL_CHANGES]
-//   activate MATCH... | close MATCH... | text MATCH... | children MATCH...
+//   watch-foreground DURATION
+//   activate MATCH... | close MATCH... | text MATCH...
 //   dialogs | wait-dialog TIMEOUT [caption=..] [text=..] | press LABEL [caption=..]
-//   press-id ID [caption=..]
-//   key VK down|up | tap VK | type TEXT | alt-type TEXT | alt-tab | alt-tab-tab [GAP]
+//   tap tab|VK | type TEXT | alt-type TEXT | alt-tab | alt-tab-tab
 //   alt-tab-every PERIOD DURATION (one quick Alt+Tab at the start of every
 //   PERIOD ms for DURATION ms; says how many and how many started late)
 //   sleep MS | bench-refresh REPS | bench-calls | bench-switch COUNT [PAUSE]
@@ -36,6 +34,7 @@
 
 #include <windows.h>
 
+#include "../common/text.h"
 #include "../common/utf8.h"
 
 #include <fcntl.h>
@@ -85,22 +84,6 @@ std::string escaped(const std::wstring& text) {
     return out;
 }
 
-std::string hex(UINT_PTR value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(value));
-    return text;
-}
-
-std::string handleText(HWND window) {
-    return hex(reinterpret_cast<UINT_PTR>(window));
-}
-
-void say(const std::string& line) {
-    std::fputs(line.c_str(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
-
 bool fail(const std::string& line) {
     say("error " + line);
     return false;
@@ -134,10 +117,6 @@ std::wstring processImage(DWORD pid) {
     std::wstring image = QueryFullProcessImageNameW(process, 0, path, &size) ? path : L"?";
     CloseHandle(process);
     return image;
-}
-
-std::wstring fileNameOf(const std::wstring& path) {
-    return path.substr(path.find_last_of(L"\\/") + 1);
 }
 
 std::vector<HWND> topLevelWindows() {
@@ -184,6 +163,7 @@ struct Condition {
     std::wstring value;
 };
 
+// KEY=VALUE arguments from the given one on; none at all chooses any dialog.
 bool parseConditions(const Args& args, size_t from, std::vector<Condition>& conditions) {
     for (size_t i = from; i < args.size(); ++i) {
         const std::wstring& arg = args[i];
@@ -192,6 +172,12 @@ bool parseConditions(const Args& args, size_t from, std::vector<Condition>& cond
             return fail("not a condition: " + toUtf8(arg));
         conditions.push_back({arg.substr(0, equals), arg.substr(equals + 1)});
     }
+    return true;
+}
+
+// A window is chosen by one condition at least.
+bool parseWindowConditions(const Args& args, size_t from, std::vector<Condition>& conditions) {
+    if (!parseConditions(args, from, conditions)) return false;
     if (conditions.empty()) return fail("no window condition given");
     return true;
 }
@@ -200,18 +186,10 @@ bool matches(HWND window, const std::vector<Condition>& conditions) {
     for (const Condition& c : conditions) {
         if (c.key == L"title") {
             if (windowTitle(window) != c.value) return false;
-        } else if (c.key == L"title~") {
-            if (windowTitle(window).find(c.value) == std::wstring::npos) return false;
         } else if (c.key == L"class") {
             if (windowClass(window) != c.value) return false;
         } else if (c.key == L"hwnd") {
             if (reinterpret_cast<UINT_PTR>(window) != std::wcstoull(c.value.c_str(), nullptr, 0))
-                return false;
-        } else if (c.key == L"pid") {
-            if (windowProcess(window) != std::wcstoul(c.value.c_str(), nullptr, 0)) return false;
-        } else if (c.key == L"image") {
-            if (_wcsicmp(fileNameOf(processImage(windowProcess(window))).c_str(),
-                         c.value.c_str()) != 0)
                 return false;
         } else if (c.key == L"visible") {
             if ((IsWindowVisible(window) != 0) != (c.value == L"1")) return false;
@@ -275,12 +253,18 @@ std::string millis(double value) {
 
 // ---- keys ---------------------------------------------------------------------
 
-void sendKey(WORD vk, bool up) {
+// A key event as a keyboard would make it, with its scan code.
+INPUT keyInput(WORD vk, bool up) {
     INPUT input{};
     input.type = INPUT_KEYBOARD;
     input.ki.wVk = vk;
     input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
     input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    return input;
+}
+
+void sendKey(WORD vk, bool up) {
+    INPUT input = keyInput(vk, up);
     SendInput(1, &input, sizeof input);
 }
 
@@ -295,21 +279,12 @@ void tap(WORD vk) {
     keyStroke(vk, true);
 }
 
+// "tab" or a virtual-key code.
 bool parseKey(const std::wstring& name, WORD& vk) {
-    struct Named {
-        const wchar_t* name;
-        WORD vk;
-    };
-    static const Named names[] = {{L"alt", VK_MENU},    {L"lalt", VK_LMENU},   {L"ralt", VK_RMENU},
-                                  {L"tab", VK_TAB},     {L"ctrl", VK_CONTROL}, {L"shift", VK_SHIFT},
-                                  {L"esc", VK_ESCAPE},  {L"enter", VK_RETURN}, {L"down", VK_DOWN},
-                                  {L"up", VK_UP},       {L"left", VK_LEFT},    {L"right", VK_RIGHT},
-                                  {L"space", VK_SPACE}, {L"f4", VK_F4}};
-    for (const Named& n : names)
-        if (name == n.name) {
-            vk = n.vk;
-            return true;
-        }
+    if (name == L"tab") {
+        vk = VK_TAB;
+        return true;
+    }
     wchar_t* end = nullptr;
     unsigned long value = std::wcstoul(name.c_str(), &end, 0);
     if (name.empty() || *end != L'\0' || value == 0 || value > 0xFE) return false;
@@ -439,18 +414,9 @@ bool cmdListSwitchable(const Args&) {
     return true;
 }
 
-bool cmdExeName(const Args& args) {
-    std::vector<Condition> conditions;
-    if (!parseConditions(args, 1, conditions)) return false;
-    std::vector<HWND> found = findWindows(conditions);
-    if (found.empty()) return fail("no such window");
-    for (HWND window : found) say("exe-name " + handleText(window) + " " + executableName(window));
-    return true;
-}
-
 bool cmdFind(const Args& args) {
     std::vector<Condition> conditions;
-    if (!parseConditions(args, 1, conditions)) return false;
+    if (!parseWindowConditions(args, 1, conditions)) return false;
     std::vector<HWND> found = findWindows(conditions);
     for (HWND window : found) say("found " + describe(window));
     return found.empty() ? fail("no such window") : true;
@@ -459,7 +425,7 @@ bool cmdFind(const Args& args) {
 bool cmdWaitWindow(const Args& args, bool untilGone) {
     if (!needArgs(args, 3, "wait-window|wait-gone TIMEOUT MATCH...")) return false;
     std::vector<Condition> conditions;
-    if (!parseConditions(args, 2, conditions)) return false;
+    if (!parseWindowConditions(args, 2, conditions)) return false;
     HWND found = nullptr;
     bool ok = pollFor(intArg(args[1]), [&] {
         found = findWindow(conditions);
@@ -473,7 +439,7 @@ bool cmdWaitWindow(const Args& args, bool untilGone) {
 bool cmdWaitForeground(const Args& args, bool wanted) {
     if (!needArgs(args, 3, "wait-foreground TIMEOUT MATCH...")) return false;
     std::vector<Condition> conditions;
-    if (!parseConditions(args, 2, conditions)) return false;
+    if (!parseWindowConditions(args, 2, conditions)) return false;
     bool ok = pollFor(intArg(args[1]), [&] {
         HWND window = GetForegroundWindow();
         return window != nullptr && matches(window, conditions) == wanted;
@@ -483,19 +449,16 @@ bool cmdWaitForeground(const Args& args, bool wanted) {
 }
 
 // Every change of the foreground window for DURATION ms, with the time since
-// the start; ends early once UNTIL_CHANGES changes were seen.
+// the start.
 bool cmdWatchForeground(const Args& args) {
-    if (!needArgs(args, 2, "watch-foreground DURATION [UNTIL_CHANGES]")) return false;
+    if (!needArgs(args, 2, "watch-foreground DURATION")) return false;
     const int duration = intArg(args[1]);
-    const int untilChanges = args.size() > 2 ? intArg(args[2]) : -1;
     const double start = nowMs();
     HWND last = reinterpret_cast<HWND>(-1);
-    int changes = -1;
-    while (nowMs() - start < duration && (untilChanges < 0 || changes < untilChanges)) {
+    while (nowMs() - start < duration) {
         HWND window = GetForegroundWindow();
         if (window != last) {
             last = window;
-            ++changes;
             say("at-ms " + std::to_string(static_cast<long>(nowMs() - start)) + " foreground " +
                 (window ? describe(window) : std::string("none")));
         }
@@ -506,7 +469,7 @@ bool cmdWatchForeground(const Args& args) {
 
 bool cmdActivate(const Args& args) {
     std::vector<Condition> conditions;
-    if (!parseConditions(args, 1, conditions)) return false;
+    if (!parseWindowConditions(args, 1, conditions)) return false;
     HWND window = findWindow(conditions);
     if (window == nullptr) return fail("no such window");
     BOOL result = SetForegroundWindow(window);
@@ -516,7 +479,7 @@ bool cmdActivate(const Args& args) {
 
 bool cmdClose(const Args& args) {
     std::vector<Condition> conditions;
-    if (!parseConditions(args, 1, conditions)) return false;
+    if (!parseWindowConditions(args, 1, conditions)) return false;
     std::vector<HWND> found = findWindows(conditions);
     for (HWND window : found) {
         say("close " + handleText(window));
@@ -529,7 +492,7 @@ bool cmdClose(const Args& args) {
 // itself answers WM_GETTEXT (an edit control's contents, for instance).
 bool cmdText(const Args& args) {
     std::vector<Condition> conditions;
-    if (!parseConditions(args, 1, conditions)) return false;
+    if (!parseWindowConditions(args, 1, conditions)) return false;
     HWND window = findWindow(conditions);
     if (window == nullptr) return fail("no such window");
     std::vector<HWND> all{window};
@@ -549,19 +512,6 @@ bool cmdText(const Args& args) {
     return true;
 }
 
-bool cmdChildren(const Args& args) {
-    std::vector<Condition> conditions;
-    if (!parseConditions(args, 1, conditions)) return false;
-    HWND window = findWindow(conditions);
-    if (window == nullptr) return fail("no such window");
-    for (HWND child : childWindows(window))
-        say("child " + handleText(child) + " parent=" + handleText(GetParent(child)) +
-            " visible=" + std::to_string(IsWindowVisible(child) ? 1 : 0) +
-            " id=" + std::to_string(GetDlgCtrlID(child)) + " class=" + escaped(windowClass(child)) +
-            " rect=" + rectText(child) + " text=" + escaped(windowTitle(child)));
-    return true;
-}
-
 bool cmdDialogs(const Args&) {
     for (HWND dialog : visibleDialogs()) printDialog(dialog);
     return true;
@@ -570,11 +520,7 @@ bool cmdDialogs(const Args&) {
 bool cmdWaitDialog(const Args& args) {
     if (!needArgs(args, 2, "wait-dialog TIMEOUT [caption=..] [text=..]")) return false;
     std::vector<Condition> conditions;
-    for (size_t i = 2; i < args.size(); ++i) {
-        size_t equals = args[i].find(L'=');
-        if (equals == std::wstring::npos) return fail("not a condition: " + toUtf8(args[i]));
-        conditions.push_back({args[i].substr(0, equals), args[i].substr(equals + 1)});
-    }
+    if (!parseConditions(args, 2, conditions)) return false;
     std::vector<HWND> found;
     bool ok = pollFor(intArg(args[1]), [&] {
         found = matchingDialogs(conditions);
@@ -585,31 +531,16 @@ bool cmdWaitDialog(const Args& args) {
     return true;
 }
 
-bool cmdPress(const Args& args, bool byId) {
-    if (!needArgs(args, 2, "press LABEL|press-id ID [caption=..] [text=..] [hwnd=..]"))
-        return false;
+bool cmdPress(const Args& args) {
+    if (!needArgs(args, 2, "press LABEL [caption=..] [text=..] [hwnd=..]")) return false;
     std::vector<Condition> conditions;
-    for (size_t i = 2; i < args.size(); ++i) {
-        size_t equals = args[i].find(L'=');
-        if (equals == std::wstring::npos) return fail("not a condition: " + toUtf8(args[i]));
-        conditions.push_back({args[i].substr(0, equals), args[i].substr(equals + 1)});
-    }
+    if (!parseConditions(args, 2, conditions)) return false;
     for (HWND dialog : matchingDialogs(conditions))
         for (HWND child : childWindows(dialog)) {
             if (windowClass(child) != L"Button" || !IsWindowVisible(child)) continue;
-            bool hit = byId ? GetDlgCtrlID(child) == intArg(args[1])
-                            : withoutAmpersands(windowTitle(child)) == args[1];
-            if (hit) return pressButton(dialog, child);
+            if (withoutAmpersands(windowTitle(child)) == args[1]) return pressButton(dialog, child);
         }
     return fail("no such button: " + toUtf8(args[1]));
-}
-
-bool cmdKey(const Args& args) {
-    WORD vk = 0;
-    if (args.size() < 3 || !parseKey(args[1], vk) || (args[2] != L"down" && args[2] != L"up"))
-        return fail("usage: key VK down|up");
-    keyStroke(vk, args[2] == L"up");
-    return true;
 }
 
 bool cmdTap(const Args& args) {
@@ -627,13 +558,12 @@ bool cmdType(const Args& args, bool withAlt) {
     return ok;
 }
 
-// Alt+Tab as a hand makes it; with a second Tab GAP ms after the first.
-bool cmdAltTab(const Args& args, bool twice) {
-    int gap = args.size() > 1 ? intArg(args[1]) : 60;
+// Alt+Tab as a hand makes it; with a second Tab 60 ms after the first.
+bool cmdAltTab(bool twice) {
     keyStroke(VK_MENU, false);
     tap(VK_TAB);
     if (twice) {
-        Sleep(static_cast<DWORD>(gap));
+        Sleep(60);
         tap(VK_TAB);
     }
     keyStroke(VK_MENU, true);
@@ -812,14 +742,8 @@ bool cmdBenchSwitch(const Args& args) {
     int timeouts = 0;
     for (int i = 0; i < count; ++i) {
         HWND before = GetForegroundWindow();
-        INPUT inputs[4] = {};
-        const WORD keys[4] = {VK_MENU, VK_TAB, VK_TAB, VK_MENU};
-        for (int k = 0; k < 4; ++k) {
-            inputs[k].type = INPUT_KEYBOARD;
-            inputs[k].ki.wVk = keys[k];
-            inputs[k].ki.wScan = static_cast<WORD>(MapVirtualKeyW(keys[k], MAPVK_VK_TO_VSC));
-            inputs[k].ki.dwFlags = k >= 2 ? KEYEVENTF_KEYUP : 0;
-        }
+        INPUT inputs[4] = {keyInput(VK_MENU, false), keyInput(VK_TAB, false),
+                           keyInput(VK_TAB, true), keyInput(VK_MENU, true)};
         double start = nowMs();
         SendInput(4, inputs, sizeof(INPUT));
         HWND after = before;
@@ -850,7 +774,6 @@ bool runCommand(const Args& args) {
     if (name == L"foreground") return cmdForeground(args);
     if (name == L"windows") return cmdWindows(args);
     if (name == L"list-switchable") return cmdListSwitchable(args);
-    if (name == L"exe-name") return cmdExeName(args);
     if (name == L"find") return cmdFind(args);
     if (name == L"wait-window") return cmdWaitWindow(args, false);
     if (name == L"wait-gone") return cmdWaitWindow(args, true);
@@ -860,17 +783,14 @@ bool runCommand(const Args& args) {
     if (name == L"activate") return cmdActivate(args);
     if (name == L"close") return cmdClose(args);
     if (name == L"text") return cmdText(args);
-    if (name == L"children") return cmdChildren(args);
     if (name == L"dialogs") return cmdDialogs(args);
     if (name == L"wait-dialog") return cmdWaitDialog(args);
-    if (name == L"press") return cmdPress(args, false);
-    if (name == L"press-id") return cmdPress(args, true);
-    if (name == L"key") return cmdKey(args);
+    if (name == L"press") return cmdPress(args);
     if (name == L"tap") return cmdTap(args);
     if (name == L"type") return cmdType(args, false);
     if (name == L"alt-type") return cmdType(args, true);
-    if (name == L"alt-tab") return cmdAltTab(args, false);
-    if (name == L"alt-tab-tab") return cmdAltTab(args, true);
+    if (name == L"alt-tab") return cmdAltTab(false);
+    if (name == L"alt-tab-tab") return cmdAltTab(true);
     if (name == L"alt-tab-every") return cmdAltTabEvery(args);
     if (name == L"sleep") return cmdSleep(args);
     if (name == L"bench-refresh") return cmdBenchRefresh(args);
