@@ -20,7 +20,8 @@ add_custom_target(velmora_compiled_resources DEPENDS ${VELMORA_COMPILED_RESOURCE
 file(GLOB resources_test_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/resources/*.cpp)
 add_executable(resources_tests ${resources_test_sources})
 add_dependencies(resources_tests velmora_compiled_resources)
-target_include_directories(resources_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+# tests/ for the reader, the root for res/resource.h.
+target_include_directories(resources_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR})
 target_compile_definitions(resources_tests PRIVATE
   VELMORA_COMPILED_RESOURCES="${VELMORA_COMPILED_RESOURCES}")
 target_link_libraries(resources_tests PRIVATE GTest::gtest_main)

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr size_t kPathCapacity = 260;
 constexpr uint8_t kCannotOpen = 1;
 constexpr uint8_t kCannotRead = 2;
 constexpr uint8_t kWindowGone = 4;
@@ -46,23 +45,15 @@ void checkWindowOfProcess(uint8_t faults, const std::wstring& path) {
     process.imagePath = path;
     process.openable = (faults & kCannotOpen) == 0;
     process.pathReadable = (faults & kCannotRead) == 0;
-    sim::WindowSpec desc;
-    desc.title = L"Window";
-    desc.processId = sim::addProcess(process);
-    const HWND window = sim::addWindow(desc);
-    if ((faults & kWindowGone) != 0) sim::destroyWindow(window);
+    const HWND window = addWindowOfProcess(process);
+    const bool windowGone = (faults & kWindowGone) != 0;
+    if (windowGone) sim::destroyWindow(window);
 
-    QuietStreams streams;
+    CapturedOutput streams;
     const std::string name = executableName(window);
-    const bool unread = (faults & (kCannotOpen | kWindowGone)) != 0;
-    const bool unreadable =
-        !unread && ((faults & kCannotRead) != 0 || path.size() >= kPathCapacity);
-    if (unread || unreadable) {
-        require(name.empty(), "a process that cannot be read gives the empty name");
-    } else {
-        require(name == baseNameOfPath(narrowToLowBytes(path.c_str())),
-                "the name is the cut of the narrowed image path");
-    }
+    require(name == expectedExecutableName(process, windowGone),
+            "the name is the cut of the narrowed image path, or empty when it cannot be read");
+    const bool unreadable = process.openable && !windowGone && !imagePathReadable(process);
     require(streams.err() == (unreadable ? "Error getting executable path.\n" : ""),
             "the error line comes exactly when the path cannot be read");
     require(sim::openProcessHandles() == 0, "the process handle is closed on every path");

@@ -78,11 +78,7 @@ void removeHook() {
 void startAfresh() {
     sim::reset();
     lastAltDownSeen = 0;
-    switchSignals.pressCount = 0;
-    switchSignals.altHeld = 0;
-    switchSignals.switchPending = 0;
-    switchSignals.demoOrderRequested = 0;
-    switchSignals.switchDeadline = sim::now();
+    resetSwitchSignals();
     sim::clickWindow(
         sim::addAppWindow(L"Untitled - Notepad", L"C:\\Windows\\System32\\notepad.exe"));
     installHook();

@@ -14,11 +14,8 @@
 #include "order/candidate_ranking.h"
 #include "order/switch_order_rules.h"
 #include "platform/host/simulated_desktop.h"
-#include "windows/executable_name.h"
 
 namespace {
-
-constexpr size_t kPathCapacity = 260;
 
 struct Desktop {
     std::vector<HWND> windows;
@@ -84,18 +81,10 @@ Desktop buildDesktop(FuzzedDataProvider& input, const std::vector<std::string>& 
         process.imagePath = imagePathFor(input, pieces);
         process.openable = input.ConsumeProbability<double>() > 0.1;
         process.pathReadable = input.ConsumeProbability<double>() > 0.1;
-        sim::WindowSpec desc;
-        desc.title = L"Window";
-        desc.processId = sim::addProcess(process);
-        const HWND window = sim::addWindow(desc);
-        const bool readable =
-            process.openable && process.pathReadable && process.imagePath.size() < kPathCapacity;
-        desktop.names[window] =
-            readable ? baseNameOfPath(narrowToLowBytes(process.imagePath.c_str())) : std::string();
-        if (input.ConsumeProbability<double>() < 0.1) {
-            sim::destroyWindow(window);
-            desktop.names[window].clear();
-        }
+        const HWND window = addWindowOfProcess(process);
+        const bool windowGone = input.ConsumeProbability<double>() < 0.1;
+        if (windowGone) sim::destroyWindow(window);
+        desktop.names[window] = expectedExecutableName(process, windowGone);
         desktop.windows.push_back(window);
     }
     return desktop;
@@ -154,7 +143,7 @@ void checkRanking(FuzzedDataProvider& input, const std::string& successors) {
     const Desktop desktop = buildDesktop(input, piecesBetweenCommas(successors));
     const std::vector<WindowEntry> list = buildWindowList(input, desktop);
     const HWND foreground = pickHandle(input, desktop);
-    QuietStreams streams;
+    CapturedOutput streams;
     std::vector<WindowEntry> candidates;
     rankCandidates(successors, list, foreground, candidates);
     const std::vector<WindowEntry> expected = rank(successors, list, foreground, desktop);

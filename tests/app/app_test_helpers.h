@@ -4,10 +4,11 @@
 
 #include <deque>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
-#include "platform/host/simulated_desktop.h"
+#include "support/desktop_test.h"
 
 // The user answers the boxes in this order; later boxes get the usual answer
 // (No for a Yes/No box, OK otherwise).
@@ -23,21 +24,33 @@ inline void answerBoxesInOrder(std::vector<int> answers) {
     });
 }
 
-// Wide text of ASCII characters as narrow text, for messages and reports.
-inline std::string narrow(const std::wstring& text) {
-    return std::string(text.begin(), text.end());
-}
+// A line of the log: "[YYYY-MM-DD HH:MM:SS] message\n"; group 1 is the
+// stamp, group 2 the message.
+inline const std::regex kStampedLine(R"(\[(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})\] (.*)\n)");
 
-// Registers the three programs that the welcome dialog opens. Notepad's
-// snapshot name and window title can be chosen.
-inline void registerDemoPrograms(const std::wstring& notepadExeFile = L"notepad.exe",
-                                 const std::wstring& notepadTitle = L"Untitled - Notepad") {
+// The programs that the welcome dialog opens, registered so that they can be
+// started. Notepad's snapshot name and window title can be chosen.
+inline void registerExplorer() {
     sim::registerProgram(L"explorer.exe", L"C:\\Windows\\explorer.exe", L"explorer.exe", L"Desktop",
                          L"CabinetWClass");
+}
+
+inline void registerPaint() {
     sim::registerProgram(L"mspaint.exe", L"C:\\Windows\\System32\\mspaint.exe", L"mspaint.exe",
                          L"Untitled - Paint", L"MSPaintApp");
-    sim::registerProgram(L"notepad", L"C:\\Windows\\System32\\notepad.exe", notepadExeFile,
-                         notepadTitle, L"Notepad");
+}
+
+inline void registerNotepad(const std::wstring& exeFile = L"notepad.exe",
+                            const std::wstring& title = L"Untitled - Notepad") {
+    sim::registerProgram(L"notepad", L"C:\\Windows\\System32\\notepad.exe", exeFile, title,
+                         L"Notepad");
+}
+
+inline void registerDemoPrograms(const std::wstring& notepadExeFile = L"notepad.exe",
+                                 const std::wstring& notepadTitle = L"Untitled - Notepad") {
+    registerExplorer();
+    registerPaint();
+    registerNotepad(notepadExeFile, notepadTitle);
 }
 
 // Registered with std::atexit in a child process: on a normal end it writes

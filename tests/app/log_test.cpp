@@ -8,11 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "app_test_helpers.h"
 #include "support/desktop_test.h"
 
 namespace {
-
-const std::regex kStampedLine(R"(\[(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})\] (.*)\n)");
 
 // Sets the local time zone for one test and puts the old one back after.
 class ScopedTimeZone {

@@ -2,11 +2,10 @@
 
 #include <regex>
 
+#include "app_test_helpers.h"
 #include "support/desktop_test.h"
 
 namespace {
-
-const std::regex kStampPrefix(R"(\[\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\] )");
 
 class SingleInstanceTest : public DesktopTest {
 protected:
@@ -34,10 +33,9 @@ TEST_F(SingleInstanceTest, AnotherInstance_WritesLine_ShowsBox_AndRefuses) {
     EXPECT_EQ(guard.mutex, nullptr);
     EXPECT_EQ(guard.failureReason, "Program is already running");
     const std::string out = output.out();
-    std::smatch match;
-    ASSERT_TRUE(std::regex_search(out, match, kStampPrefix)) << out;
-    EXPECT_EQ(match.position(), 0);
-    EXPECT_EQ(match.suffix().str(), "Another instance of this program is already running.\n");
+    std::smatch line;
+    ASSERT_TRUE(std::regex_match(out, line, kStampedLine)) << out;
+    EXPECT_EQ(line[2].str(), "Another instance of this program is already running.");
     EXPECT_EQ(output.err(), "");
     ASSERT_EQ(sim::messageBoxes().size(), 1u);
     const sim::MessageBoxRecord& box = sim::messageBoxes()[0];
@@ -58,11 +56,9 @@ TEST_F(SingleInstanceTest, MutexThatCannotBeCreated_WritesErrorCode_WithoutBox) 
         EXPECT_EQ(guard.mutex, nullptr);
         EXPECT_EQ(guard.failureReason, "Failed to create mutex");
         const std::string err = output.err();
-        std::smatch match;
-        ASSERT_TRUE(std::regex_search(err, match, kStampPrefix)) << err;
-        EXPECT_EQ(match.position(), 0);
-        EXPECT_EQ(match.suffix().str(),
-                  "CreateMutex failed. Error: " + std::to_string(error) + "\n");
+        std::smatch line;
+        ASSERT_TRUE(std::regex_match(err, line, kStampedLine)) << err;
+        EXPECT_EQ(line[2].str(), "CreateMutex failed. Error: " + std::to_string(error));
         EXPECT_EQ(output.out(), "");
         EXPECT_TRUE(sim::messageBoxes().empty());
         EXPECT_FALSE(sim::mutexHeld(L"VelmoraMutex"));

@@ -52,9 +52,8 @@ void exitFromTrayMenuWhileDialogIsUp(HWND) {
 TEST_F(StartupTest, SecondStart_ShowsAlreadyRunning_AndEndsWithCode2_BeforeSettingAnythingUp) {
     sim::addForeignMutex(L"VelmoraMutex");
 
-    EXPECT_EQ(runApplication(sim::moduleHandle()), kExitCodeAlreadyRunning);
+    EXPECT_EQ(runApplication(sim::moduleHandle()), 2);
 
-    EXPECT_EQ(kExitCodeAlreadyRunning, 2);
     EXPECT_EQ(appInstance, sim::moduleHandle());
     ASSERT_EQ(sim::messageBoxes().size(), 1u);
     EXPECT_EQ(sim::messageBoxes()[0].text, L"Program is already running.");
@@ -67,9 +66,8 @@ TEST_F(StartupTest, SecondStart_ShowsAlreadyRunning_AndEndsWithCode2_BeforeSetti
 TEST_F(StartupTest, MutexThatCannotBeCreated_EndsWithCode3_Silently) {
     sim::failNextMutexCreation(ERROR_ACCESS_DENIED);
 
-    EXPECT_EQ(runApplication(sim::moduleHandle()), kExitCodeMutexFailed);
+    EXPECT_EQ(runApplication(sim::moduleHandle()), 3);
 
-    EXPECT_EQ(kExitCodeMutexFailed, 3);
     EXPECT_TRUE(sim::messageBoxes().empty());
     EXPECT_NE(output.err().find("] CreateMutex failed. Error: 5\n"), std::string::npos);
     expectNothingSetUp();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/app_globals.h"
+#include "app/startup.h"
 #include "app_test_helpers.h"
 #include "hook/switch_signals.h"
 #include "res/resource.h"
@@ -18,7 +19,7 @@ protected:
     void SetUp() override {
         DesktopTest::SetUp();
         appInstance = sim::moduleHandle();
-        icon = LoadIconW(sim::moduleHandle(), MAKEINTRESOURCEW(IDI_APP_ICON));
+        icon = loadAppIcon();
         tray = createTrayIcon(icon);
     }
 

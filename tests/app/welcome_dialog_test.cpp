@@ -95,17 +95,15 @@ TEST_F(WelcomeDialogTest, OkWithAppsNotConfirmed_ShowsTheUnableBox_AfterTheDialo
          }},
         {"Paint cannot be started",
          [] {
-             sim::registerProgram(L"explorer.exe", L"C:\\Windows\\explorer.exe", L"explorer.exe",
-                                  L"Desktop", L"CabinetWClass");
-             sim::registerProgram(L"notepad", L"C:\\Windows\\System32\\notepad.exe", L"notepad.exe",
-                                  L"Untitled - Notepad", L"Notepad");
+             registerExplorer();
+             registerNotepad();
          }},
         {"nothing can be started", [] {}},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
         sim::reset();
-        switchSignals.demoOrderRequested = 0;
+        resetSwitchSignals();
         c.arrange();
         bool dialogGoneBeforeBox = false;
         sim::answerMessageBoxes([&dialogGoneBeforeBox](const sim::MessageBoxRecord&) {

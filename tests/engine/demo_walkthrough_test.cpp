@@ -97,23 +97,12 @@ TEST_F(DemoWalkthroughTest, ItsSwitchesStartAChain_SoADoublePressAfterwardsCorre
 }
 
 TEST_F(DemoWalkthroughTest, ItsSwitchesCountForTheIdlePrompts) {
-    std::vector<int64_t> promptTimes;
-    sim::answerMessageBoxes([&promptTimes](const sim::MessageBoxRecord& box) {
-        if (box.flags == kIdlePromptFlags) promptTimes.push_back(sim::now());
-        return IDNO;
-    });
+    recordIdlePrompts();
     startWith(notepad);
     const int64_t setUp = sim::now();
     runUntil(setUp + 100 * kSeconds);
     walkThrough();
-    const int64_t lastSwitch = requestedAt + 4500 * kMs;
-
-    runUntil(lastSwitch + 120 * kSeconds - 1);
-    EXPECT_TRUE(promptTimes.empty()) << "the prompts came 120 s after set-up";
-    runUntil(lastSwitch + 121 * kSeconds);
-    ASSERT_EQ(promptTimes.size(), 2u);
-    EXPECT_GE(promptTimes[0], lastSwitch + 120 * kSeconds);
-    EXPECT_LT(promptTimes[0], lastSwitch + 120 * kSeconds + 100 * kMs);
+    expectPromptsTwoMinutesAfter(requestedAt + 4500 * kMs);  // the last of its switches
 }
 
 }  // namespace

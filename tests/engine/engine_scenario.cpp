@@ -1,8 +1,5 @@
 #include "engine/engine_scenario.h"
 
-#include <chrono>
-#include <thread>
-
 #include "hook/switch_signals.h"
 
 namespace {
@@ -30,28 +27,19 @@ HWND EngineScenario::openExplorer(const std::wstring& title) {
     return sim::addAppWindow(title, kExplorerPath);
 }
 
-HWND EngineScenario::openApp(const std::wstring& title, const std::wstring& imagePath) {
-    return sim::addAppWindow(title, imagePath);
+HWND EngineScenario::openDesktopPart(const std::wstring& title, const std::wstring& className) {
+    sim::WindowSpec desc;
+    desc.title = title;
+    desc.className = className;
+    desc.processId = sim::addProcess(kExplorerPath);
+    return sim::addWindow(desc);
 }
 
 void EngineScenario::startWith(HWND front) {
     sim::clickWindow(front);
-    startLoop();
-    cycle();
-}
-
-void EngineScenario::startLoop() {
     setUpSwitchLoop(loop);
-    // The hook thread installs its hook on its own time; wait in real time
-    // until it has stored the hook and waits for messages.
-    const auto ready = [] {
-        return sim::installedHooks() == 1 && sim::threadsWaitingForMessages() == 1;
-    };
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!ready() && std::chrono::steady_clock::now() < limit) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_TRUE(ready()) << "the hook thread did not get its hook in place";
+    ASSERT_TRUE(hookThreadReady()) << "the hook thread did not get its hook in place";
+    cycle();
 }
 
 void EngineScenario::cycle() {
@@ -119,6 +107,23 @@ std::vector<sim::MessageBoxRecord> EngineScenario::boxesWithFlags(UINT flags) co
         if (box.flags == flags) boxes.push_back(box);
     }
     return boxes;
+}
+
+void EngineScenario::recordIdlePrompts() {
+    sim::answerMessageBoxes([this](const sim::MessageBoxRecord& box) {
+        if (box.flags == kIdlePromptFlags) idlePromptTimes.push_back(sim::now());
+        return IDNO;
+    });
+}
+
+void EngineScenario::expectPromptsTwoMinutesAfter(int64_t lastSwitch) {
+    runUntil(lastSwitch + 120 * kSeconds - 1);
+    EXPECT_TRUE(idlePromptTimes.empty())
+        << "the prompts came before two minutes had passed since the switch";
+    runUntil(lastSwitch + 121 * kSeconds);
+    ASSERT_EQ(idlePromptTimes.size(), 2u) << "the purchase question, then the trial question";
+    EXPECT_GE(idlePromptTimes[0], lastSwitch + 120 * kSeconds);
+    EXPECT_LT(idlePromptTimes[0], lastSwitch + 120 * kSeconds + 100 * kMs);
 }
 
 HWND openCountingWindow() {

@@ -14,10 +14,9 @@ inline const std::wstring kNotepadPath = L"C:\\Windows\\System32\\notepad.exe";
 inline const std::wstring kPaintPath = L"C:\\Windows\\System32\\mspaint.exe";
 inline const std::wstring kExplorerPath = L"C:\\Windows\\explorer.exe";
 
-constexpr int64_t kMs = 1'000'000;
-constexpr int64_t kSeconds = 1'000 * kMs;
-constexpr UINT kIdlePromptFlags = MB_YESNO | MB_TOPMOST | MB_SYSTEMMODAL;
-constexpr UINT kNoticeFlags = MB_OK | MB_SYSTEMMODAL | MB_TOPMOST;
+// Written when the window a switch would bring forward is on another
+// virtual desktop.
+inline constexpr char kOtherDesktopLine[] = "The window is not on the current virtual desktop.\n";
 
 class EngineScenario : public DesktopTest {
 protected:
@@ -25,12 +24,13 @@ protected:
     HWND openNotepad(const std::wstring& title = L"Untitled - Notepad");
     HWND openPaint(const std::wstring& title = L"Untitled - Paint");
     HWND openExplorer(const std::wstring& title = L"File Explorer");
-    HWND openApp(const std::wstring& title, const std::wstring& imagePath);
+    // A part of the desktop itself, a window of the shell's process: its
+    // background (WorkerW), Program Manager (Progman), ...
+    HWND openDesktopPart(const std::wstring& title, const std::wstring& className);
 
-    // Set-up of the loop with that window in front, and the first cycle.
+    // Set-up of the loop with that window in front, once the hook thread has
+    // its hook in place, and the first cycle.
     void startWith(HWND front);
-    // Set-up only; waits until the hook thread has installed its hook.
-    void startLoop();
     void cycle();
     void cycles(int count);
     // The user brings the window forward by mouse; one cycle notices it.
@@ -51,8 +51,16 @@ protected:
     // Boxes with exactly these flags, in order.
     std::vector<sim::MessageBoxRecord> boxesWithFlags(UINT flags) const;
 
+    // From now on the idle prompts are answered No, and the clock reading at
+    // which each came is kept in idlePromptTimes.
+    void recordIdlePrompts();
+    // Runs the loop to two minutes after the last switch and one second more:
+    // both prompts come, and within one cycle of the two minutes, not before.
+    void expectPromptsTwoMinutesAfter(int64_t lastSwitch);
+
     SwitchLoopState loop;
     CapturedOutput output;
+    std::vector<int64_t> idlePromptTimes;
 };
 
 // The three demo applications open, one window each, explorer on top.
@@ -64,6 +72,9 @@ protected:
         paint = openPaint();
         explorer = openExplorer();
     }
+
+public:
+    // Public so that tables of cases can name a window by member pointer.
     HWND notepad = nullptr;
     HWND paint = nullptr;
     HWND explorer = nullptr;

@@ -57,7 +57,7 @@ class PassedOverTitleTest : public ForegroundRefreshTest,
 
 TEST_P(PassedOverTitleTest, IsNotRefreshed_AndBreaksTheChainOnlyWhenNotThePowerLauncher) {
     const PassedOverTitle& row = GetParam();
-    const HWND overlay = openApp(row.title, row.imagePath);
+    const HWND overlay = sim::addAppWindow(row.title, row.imagePath);
     startWith(notepad);
     altTab();
     letSwitchLand();
@@ -135,8 +135,8 @@ class NonDemoNoticeTest : public ForegroundRefreshTest,
 
 TEST_P(NonDemoNoticeTest, ComesOnlyForOtherPrograms_AndOnlyOnce) {
     const NoticeCase& row = GetParam();
-    const HWND window = openApp(L"Some window", row.imagePath);
-    const HWND another = openApp(L"Another window", L"C:\\Apps\\calc.exe");
+    const HWND window = sim::addAppWindow(L"Some window", row.imagePath);
+    const HWND another = sim::addAppWindow(L"Another window", L"C:\\Apps\\calc.exe");
     startWith(notepad);
     EXPECT_TRUE(boxesWithFlags(kNoticeFlags).empty()) << "notepad is a demo program";
 
@@ -180,7 +180,7 @@ class SlowRefreshTest : public ForegroundRefreshTest,
 
 TEST_P(SlowRefreshTest, IsReportedFrom501Ms_InWholeMilliseconds) {
     const SlowRefresh& row = GetParam();
-    const HWND word = openApp(L"Report - Word", L"C:\\Apps\\word.exe");
+    const HWND word = sim::addAppWindow(L"Report - Word", L"C:\\Apps\\word.exe");
     startWith(notepad);
     sim::answerMessageBoxes([&row](const sim::MessageBoxRecord&) {
         sim::advance(row.noticeOpenNs);

@@ -6,22 +6,9 @@
 
 namespace {
 
-const char kOtherDesktopLine[] = "The window is not on the current virtual desktop.\n";
-
-HWND openDesktopPart(const std::wstring& title, const std::wstring& className) {
-    sim::WindowSpec desc;
-    desc.title = title;
-    desc.className = className;
-    desc.processId = sim::addProcess(kExplorerPath);
-    return sim::addWindow(desc);
-}
-
-using SwitchDispatchTest = EngineScenario;
+using SwitchDispatchTest = DemoAppsScenario;
 
 TEST_F(SwitchDispatchTest, NoListedWindow_NeitherPressDoesAnything) {
-    openNotepad();
-    openPaint();
-    openExplorer();
     const HWND blank = openDesktopPart(L"", L"SimBlank");  // never refreshed: no list yet
     startWith(blank);
     for (int presses = 1; presses <= 2; ++presses) {
@@ -73,7 +60,9 @@ INSTANTIATE_TEST_SUITE_P(PressesAndStates, OneListedWindowTest,
                          ::testing::Values(OneWindowCase{1, true}, OneWindowCase{2, true},
                                            OneWindowCase{1, false}, OneWindowCase{2, false}));
 
-TEST_F(SwitchDispatchTest, TwoListedWindows_OnePressSwitches_TwoPressesOnlyShowTheCue) {
+using TwoWindowsDispatchTest = EngineScenario;
+
+TEST_F(TwoWindowsDispatchTest, TwoListedWindows_OnePressSwitches_TwoPressesOnlyShowTheCue) {
     const HWND notepad = openNotepad();
     const HWND paint = openPaint();
     startWith(notepad);
@@ -110,14 +99,16 @@ enum class Origin {
 struct DesktopOriginCase {
     const char* name;
     Origin origin;
-    const char* expectedFront;  // "previous", "ranked" (Paint's first candidate) or "origin"
+    // Paint (the window before the desktop), File Explorer (Paint's first
+    // candidate), or none: the origin stays in front.
+    HWND DemoAppsScenario::*expectedFront;
 };
 
 void PrintTo(const DesktopOriginCase& row, std::ostream* out) {
     *out << row.name;
 }
 
-class DesktopOriginTest : public EngineScenario,
+class DesktopOriginTest : public DemoAppsScenario,
                           public ::testing::WithParamInterface<DesktopOriginCase> {
 protected:
     HWND originFor(Origin origin) {
@@ -149,9 +140,6 @@ protected:
 // an ordinary window the rules would rank notepad or File Explorer first.
 TEST_P(DesktopOriginTest, OnePress_BringsBackTheWindowFromBeforeTheDesktop) {
     const DesktopOriginCase& row = GetParam();
-    const HWND notepad = openNotepad();
-    const HWND paint = openPaint();
-    const HWND explorer = openExplorer();
     const HWND background = openDesktopPart(L"", L"WorkerW");
     const HWND origin = originFor(row.origin);
     if (row.origin == Origin::ProgramManagerFirstThing) {
@@ -169,12 +157,11 @@ TEST_P(DesktopOriginTest, OnePress_BringsBackTheWindowFromBeforeTheDesktop) {
     altTab();
     letSwitchLand();
 
-    const std::string expected = row.expectedFront;
-    if (expected == "origin") {
+    if (row.expectedFront == nullptr) {
         EXPECT_EQ(front(), origin);
         EXPECT_EQ(foregroundRequestsSoFar(), requests) << "no window to go back to";
     } else {
-        EXPECT_EQ(front(), expected == "previous" ? paint : explorer);
+        EXPECT_EQ(front(), this->*row.expectedFront);
         EXPECT_EQ(IsIconic(front()), FALSE);
     }
 
@@ -186,17 +173,17 @@ TEST_P(DesktopOriginTest, OnePress_BringsBackTheWindowFromBeforeTheDesktop) {
 
 INSTANTIATE_TEST_SUITE_P(
     Origins, DesktopOriginTest,
-    ::testing::Values(DesktopOriginCase{"BlankBackground", Origin::BlankBackground, "previous"},
-                      DesktopOriginCase{"ProgramManager", Origin::ProgramManager, "previous"},
-                      DesktopOriginCase{"TitledWorkerW", Origin::TitledWorkerW, "previous"},
-                      DesktopOriginCase{"DesktopWindow", Origin::DesktopWindow, "previous"},
-                      DesktopOriginCase{"ShellWindow", Origin::ShellWindow, "previous"},
-                      DesktopOriginCase{"AllMinimised", Origin::AllMinimised, "previous"},
-                      // Not the desktop: Paint's own order, whose first candidate is File Explorer.
-                      DesktopOriginCase{"BlankPopup", Origin::BlankPopup, "ranked"},
-                      // The desktop, with no window noted before it: nothing to bring back.
-                      DesktopOriginCase{"ProgramManagerFirstThing",
-                                        Origin::ProgramManagerFirstThing, "origin"}),
+    ::testing::Values(
+        DesktopOriginCase{"BlankBackground", Origin::BlankBackground, &DemoAppsScenario::paint},
+        DesktopOriginCase{"ProgramManager", Origin::ProgramManager, &DemoAppsScenario::paint},
+        DesktopOriginCase{"TitledWorkerW", Origin::TitledWorkerW, &DemoAppsScenario::paint},
+        DesktopOriginCase{"DesktopWindow", Origin::DesktopWindow, &DemoAppsScenario::paint},
+        DesktopOriginCase{"ShellWindow", Origin::ShellWindow, &DemoAppsScenario::paint},
+        DesktopOriginCase{"AllMinimised", Origin::AllMinimised, &DemoAppsScenario::paint},
+        // Not the desktop: Paint's own order, whose first candidate is File Explorer.
+        DesktopOriginCase{"BlankPopup", Origin::BlankPopup, &DemoAppsScenario::explorer},
+        // The desktop, with no window noted before it: nothing to bring back.
+        DesktopOriginCase{"ProgramManagerFirstThing", Origin::ProgramManagerFirstThing, nullptr}),
     [](const ::testing::TestParamInfo<DesktopOriginCase>& info) { return info.param.name; });
 
 // ---- Three or more windows, one press, from a window -----------------------------
@@ -206,7 +193,7 @@ struct TargetCase {
     // What changes between notepad's refresh and the press.
     std::function<void(HWND paint, HWND explorer)> meanwhile;
     bool withDesktopManager;
-    const char* expectedFront;  // "notepad", "paint" or "explorer"
+    HWND DemoAppsScenario::*expectedFront;
     const char* expectedOutput;
 };
 
@@ -214,46 +201,39 @@ void PrintTo(const TargetCase& row, std::ostream* out) {
     *out << row.name;
 }
 
-class FirstCandidateTest : public EngineScenario,
+class FirstCandidateTest : public DemoAppsScenario,
                            public ::testing::WithParamInterface<TargetCase> {};
 
 TEST_P(FirstCandidateTest, OnePress_TakesTheFirstCandidateThatStillExists) {
     const TargetCase& row = GetParam();
-    sim::setDesktopManagerAvailable(row.withDesktopManager);
-    const HWND notepad = openNotepad();
-    const HWND paint = openPaint();
-    const HWND explorer = openExplorer();
-    openApp(L"Calculator", L"C:\\Windows\\System32\\calc.exe");
+    sim::setDesktopManagerAvailable(row.withDesktopManager);  // read when the loop is set up
+    sim::addAppWindow(L"Calculator", L"C:\\Windows\\System32\\calc.exe");
     startWith(notepad);
     output.clear();
 
     row.meanwhile(paint, explorer);
     altTab();
     letSwitchLand();
-    const std::string expected = row.expectedFront;
-    EXPECT_EQ(front(), expected == "paint" ? paint : expected == "explorer" ? explorer : notepad);
+    EXPECT_EQ(front(), this->*row.expectedFront);
     EXPECT_EQ(output.out(), row.expectedOutput);
     EXPECT_EQ(output.err(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Targets, FirstCandidateTest,
-    ::testing::Values(TargetCase{"RankedFirst", [](HWND, HWND) {}, true, "paint", ""},
-                      TargetCase{"WithoutDesktopManager", [](HWND, HWND) {}, false, "paint", ""},
-                      TargetCase{"FirstClosed", [](HWND paint, HWND) { sim::destroyWindow(paint); },
-                                 true, "explorer", ""},
-                      TargetCase{"FirstOnAnotherDesktop",
-                                 [](HWND paint, HWND) { sim::moveToDesktop(paint, 1); }, true,
-                                 "notepad", kOtherDesktopLine},
-                      TargetCase{"MembershipQueryFails",
-                                 [](HWND paint, HWND) { sim::failDesktopQuery(paint, true); }, true,
-                                 "notepad", ""}),
+    ::testing::Values(
+        TargetCase{"RankedFirst", [](HWND, HWND) {}, true, &DemoAppsScenario::paint, ""},
+        TargetCase{"WithoutDesktopManager", [](HWND, HWND) {}, false, &DemoAppsScenario::paint, ""},
+        TargetCase{"FirstClosed", [](HWND paint, HWND) { sim::destroyWindow(paint); }, true,
+                   &DemoAppsScenario::explorer, ""},
+        TargetCase{"FirstOnAnotherDesktop", [](HWND paint, HWND) { sim::moveToDesktop(paint, 1); },
+                   true, &DemoAppsScenario::notepad, kOtherDesktopLine},
+        TargetCase{"MembershipQueryFails",
+                   [](HWND paint, HWND) { sim::failDesktopQuery(paint, true); }, true,
+                   &DemoAppsScenario::notepad, ""}),
     [](const ::testing::TestParamInfo<TargetCase>& info) { return info.param.name; });
 
 TEST_F(SwitchDispatchTest, EveryCandidateClosed_NothingComesForward_ButTheChainStarts) {
-    const HWND notepad = openNotepad();
-    const HWND paint = openPaint();
-    const HWND explorer = openExplorer();
     startWith(notepad);
     sim::destroyWindow(paint);
     sim::destroyWindow(explorer);
@@ -268,10 +248,7 @@ TEST_F(SwitchDispatchTest, EveryCandidateClosed_NothingComesForward_ButTheChainS
 }
 
 TEST_F(SwitchDispatchTest, DoublePress_AfterArrivalByMouse_OnlyShowsTheCue_AndLearnsNothing) {
-    const HWND notepad = openNotepad();
-    const HWND paint = openPaint();
-    openExplorer();
-    openApp(L"Calculator", L"C:\\Windows\\System32\\calc.exe");
+    sim::addAppWindow(L"Calculator", L"C:\\Windows\\System32\\calc.exe");
     startWith(notepad);
     altTab();  // a switch of ours to Paint
     letSwitchLand();

@@ -96,41 +96,30 @@ protected:
     void SetUp() override {
         SwitchLoopTest::SetUp();
         setUpTime = sim::now() - 100 * kMs;  // startWith ran one idle cycle
-        sim::answerMessageBoxes([this](const sim::MessageBoxRecord& box) {
-            if (box.flags == kIdlePromptFlags) promptTimes.push_back(sim::now());
-            return IDNO;
-        });
+        recordIdlePrompts();
     }
-    std::vector<int64_t> promptTimes;
     int64_t setUpTime = 0;
 };
 
 TEST_F(IdlePromptTest, WithoutASwitch_BothPromptsComeOnce_TwoMinutesAfterSetUp) {
     runUntil(setUpTime + 120 * kSeconds - 1);
-    EXPECT_TRUE(promptTimes.empty()) << "the prompts came early";
+    EXPECT_TRUE(idlePromptTimes.empty()) << "the prompts came early";
     runUntil(setUpTime + 600 * kSeconds);
-    ASSERT_EQ(promptTimes.size(), 2u) << "the purchase question, then the trial question";
-    EXPECT_EQ(promptTimes[0], setUpTime + 120 * kSeconds) << "at 120 s exactly, not after";
-    EXPECT_EQ(promptTimes[1], promptTimes[0]);
+    ASSERT_EQ(idlePromptTimes.size(), 2u) << "the purchase question, then the trial question";
+    EXPECT_EQ(idlePromptTimes[0], setUpTime + 120 * kSeconds) << "at 120 s exactly, not after";
+    EXPECT_EQ(idlePromptTimes[1], idlePromptTimes[0]);
 }
 
 TEST_F(IdlePromptTest, AfterASwitch_ThePromptsCome120SecondsAfterIt_AndNeverAgain) {
     runUntil(setUpTime + 90 * kSeconds);
     altTab();
     while (front() == notepad) cycle();
-    const int64_t switched = sim::now();
-
-    runUntil(switched + 120 * kSeconds - 1);
-    EXPECT_TRUE(promptTimes.empty()) << "the switch did not restart the two minutes";
-    runUntil(switched + 121 * kSeconds);
-    ASSERT_EQ(promptTimes.size(), 2u);
-    EXPECT_GE(promptTimes[0], switched + 120 * kSeconds);
-    EXPECT_LT(promptTimes[0], switched + 120 * kSeconds + 100 * kMs);
+    ASSERT_NO_FATAL_FAILURE(expectPromptsTwoMinutesAfter(sim::now()));
 
     altTab();  // another switch does not bring them back
     letSwitchLand();
     runUntil(sim::now() + 300 * kSeconds);
-    EXPECT_EQ(promptTimes.size(), 2u);
+    EXPECT_EQ(idlePromptTimes.size(), 2u);
 }
 
 }  // namespace

@@ -15,8 +15,8 @@ protected:
         EngineScenario::SetUp();
         paint = openPaint();
         explorer = openExplorer();
-        calc = openApp(L"Calculator", L"C:\\Windows\\System32\\calc.exe");
-        word = openApp(L"Report - Word", L"C:\\Apps\\word.exe");
+        calc = sim::addAppWindow(L"Calculator", L"C:\\Windows\\System32\\calc.exe");
+        word = sim::addAppWindow(L"Report - Word", L"C:\\Apps\\word.exe");
     }
     HWND openNotes() { return openNotepad(L"Notes - Notepad"); }
     // One Alt+Tab, or a double one, and the switch lands.
@@ -60,10 +60,7 @@ TEST_F(TransitionMemoryTest, DoublePresses_StepThroughTheCandidates_AndWrapAroun
 // reached by mouse.
 TEST_F(TransitionMemoryTest, DoublePress_AfterComingBackFromTheDesktop_UsesTheWindowsOwnOrder) {
     const HWND notes = openNotes();
-    sim::WindowSpec blank;
-    blank.className = L"WorkerW";
-    blank.processId = sim::addProcess(kExplorerPath);
-    const HWND background = sim::addWindow(blank);
+    const HWND background = openDesktopPart(L"", L"WorkerW");
     startWith(explorer);
     click(notes);
     click(background);
@@ -115,9 +112,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LearnedSuccessorFate{"StillOpen", [](HWND) {}, "explorer", ""},
                       LearnedSuccessorFate{
                           "Closed", [](HWND window) { sim::destroyWindow(window); }, "paint", ""},
-                      LearnedSuccessorFate{
-                          "OnAnotherDesktop", [](HWND window) { sim::moveToDesktop(window, 1); },
-                          "notes", "The window is not on the current virtual desktop.\n"}),
+                      LearnedSuccessorFate{"OnAnotherDesktop",
+                                           [](HWND window) { sim::moveToDesktop(window, 1); },
+                                           "notes", kOtherDesktopLine}),
     [](const ::testing::TestParamInfo<LearnedSuccessorFate>& info) { return info.param.name; });
 
 TEST_F(TransitionMemoryTest, ClosedSuccessor_MissingFromTheNewCandidates_DoublePressDoesNothing) {
@@ -174,13 +171,16 @@ TEST_F(TransitionMemoryTest, OddTitles_AreComparedAndKeptWhole) {
     const std::wstring longTitle(300, L'x');
     const HWND first = openNotepad(longTitle + L" one");
     const HWND second = openNotepad(longTitle + L" two");
-    openApp(L"\u00e9\u0416\u4e2d \U0001F600 ,->,", L"C:\\Apps\\odd.exe");
+    const HWND odd = sim::addAppWindow(L"\u00e9\u0416\u4e2d \U0001F600 ,->,", L"C:\\Apps\\odd.exe");
     startWith(first);
     ASSERT_EQ(press(), paint);
     ASSERT_EQ(doublePress(), explorer);
     click(second);  // the same title as far as the loop can read it
+    // Its candidates: Paint, File Explorer, then first, the odd title, Word, Calculator.
     EXPECT_EQ(press(), paint);
-    EXPECT_NE(doublePress(), explorer) << "the two windows share one record";
+    EXPECT_EQ(doublePress(), first)
+        << "the two windows share one record: it moves on from File Explorer";
+    EXPECT_EQ(doublePress(), odd) << "the odd title is a candidate like any other";
 }
 
 // A double press whose snapshot holds nothing but its owner and the window in

@@ -17,17 +17,14 @@ bool stillOpen(HWND window) {
 
 enum class Closing { TheWindowInFront, ItsFirstCandidate };
 
-class VanishingWindowTest : public EngineScenario,
+class VanishingWindowTest : public DemoAppsScenario,
                             public ::testing::WithParamInterface<std::tuple<Closing, int>> {};
 
 // Notepad comes to the front and the user presses Alt+Tab; notepad, or Paint
 // (its first candidate), closes after answering so many more queries.
 TEST_P(VanishingWindowTest, LoopGoesOn_AndTheNextAltTabStillSwitches) {
     const auto [closing, queries] = GetParam();
-    const HWND notepad = openNotepad();
-    const HWND paint = openPaint();
-    const HWND explorer = openExplorer();
-    const HWND calc = openApp(L"Calculator", L"C:\\Windows\\System32\\calc.exe");
+    const HWND calc = sim::addAppWindow(L"Calculator", L"C:\\Windows\\System32\\calc.exe");
     startWith(explorer);
     sim::vanishAfterQueries(closing == Closing::TheWindowInFront ? notepad : paint, queries);
 

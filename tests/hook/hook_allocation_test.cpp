@@ -4,6 +4,7 @@
 #include "hook/keyboard_hook.h"
 
 #include "hook/switch_signals.h"
+#include "hook_events.h"
 #include "support/desktop_test.h"
 
 #include <atomic>
@@ -50,28 +51,21 @@ namespace {
 
 using KeyboardHookAllocationTest = DesktopTest;
 
-LRESULT send(DWORD key, WPARAM message, DWORD eventTime = 0) {
-    KBDLLHOOKSTRUCT event{};
-    event.vkCode = key;
-    event.time = eventTime;
-    return keyboardHookProc(HC_ACTION, message, reinterpret_cast<LPARAM>(&event));
-}
-
 TEST_F(KeyboardHookAllocationTest, EveryKindOfKeyEvent_RunsThroughTheHookWithoutAllocating) {
     sim::pressKey(VK_LMENU, true);  // the key state shows Alt held
     const long before = allocations.load();
     for (int round = 0; round < 1000; ++round) {
-        send('A', WM_KEYDOWN);          // passed on
-        send('A', WM_KEYUP);            // passed on
-        send(VK_LMENU, WM_SYSKEYDOWN);  // Alt noted
-        send(VK_TAB, WM_SYSKEYDOWN);    // opens a sequence: swallowed, clock read
-        send(VK_TAB, WM_SYSKEYDOWN);    // second press: swallowed
-        send(VK_TAB, WM_SYSKEYDOWN);    // capped: swallowed
-        send(VK_TAB, WM_SYSKEYUP);      // passed on
+        sendToHook('A', WM_KEYDOWN);          // passed on
+        sendToHook('A', WM_KEYUP);            // passed on
+        sendToHook(VK_LMENU, WM_SYSKEYDOWN);  // Alt noted
+        sendToHook(VK_TAB, WM_SYSKEYDOWN);    // opens a sequence: swallowed, clock read
+        sendToHook(VK_TAB, WM_SYSKEYDOWN);    // second press: swallowed
+        sendToHook(VK_TAB, WM_SYSKEYDOWN);    // capped: swallowed
+        sendToHook(VK_TAB, WM_SYSKEYUP);      // passed on
         clearSwitchSignals();
-        send(VK_RMENU, WM_SYSKEYUP);  // Alt released
-        send(VK_TAB, WM_KEYDOWN);     // plain Tab: passed on
-        send(VK_LMENU, WM_SYSKEYDOWN);
+        sendToHook(VK_RMENU, WM_SYSKEYUP);  // Alt released
+        sendToHook(VK_TAB, WM_KEYDOWN);     // plain Tab: passed on
+        sendToHook(VK_LMENU, WM_SYSKEYDOWN);
     }
     const long during = allocations.load() - before;
     EXPECT_EQ(during, 0);
@@ -81,10 +75,10 @@ TEST_F(KeyboardHookAllocationTest, EveryKindOfKeyEvent_RunsThroughTheHookWithout
 TEST_F(KeyboardHookAllocationTest, TabAfterAMissedAltKeyUp_PassesOnWithoutAllocating) {
     // The hook saw Alt go down; its key-up went elsewhere and no Alt is down
     // now, seconds later.
-    send(VK_LMENU, WM_SYSKEYDOWN, 0);
+    sendToHook(VK_LMENU, WM_SYSKEYDOWN, 0);
     const long before = allocations.load();
     for (int round = 0; round < 1000; ++round) {
-        send(VK_TAB, WM_KEYDOWN, 5000);
+        sendToHook(VK_TAB, WM_KEYDOWN, 5000);
         switchSignals.altHeld.store(1);
     }
     EXPECT_EQ(allocations.load() - before, 0);

@@ -12,26 +12,11 @@
 
 namespace {
 
-// Polls the simulated desktop (real time passes) until the condition holds.
-template <typename Condition>
-bool waitFor(Condition condition) {
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > giveUp) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
 using HookThreadTest = DesktopTest;
 
 TEST_F(HookThreadTest, StartedHookThread_SwallowsAltTab_UntilItsQueueEnds) {
     startHookThread();
-    // Installed, and waiting for messages: only then the hook is called.
-    ASSERT_TRUE(waitFor(
-        [] { return sim::installedHooks() == 1 && sim::threadsWaitingForMessages() == 1; }));
+    ASSERT_TRUE(hookThreadReady());
 
     const HWND notepad =
         sim::addAppWindow(L"Untitled - Notepad", L"C:\\Windows\\System32\\notepad.exe");
@@ -56,8 +41,7 @@ TEST_F(HookThreadTest, StartedHookThread_SwallowsAltTab_UntilItsQueueEnds) {
 void reportBoxesOnStandardError() {
     sim::answerMessageBoxes([](const sim::MessageBoxRecord& box) {
         std::cerr << "box owner=" << (box.owner == nullptr ? "none" : "some")
-                  << " caption=" << std::string(box.caption.begin(), box.caption.end())
-                  << " text=" << std::string(box.text.begin(), box.text.end())
+                  << " caption=" << narrow(box.caption) << " text=" << narrow(box.text)
                   << " flags=" << box.flags << std::endl;
         return IDOK;
     });

@@ -1,6 +1,7 @@
 #include "hook/keyboard_hook.h"
 
 #include "hook/switch_signals.h"
+#include "hook_events.h"
 #include "support/desktop_test.h"
 
 namespace {
@@ -25,10 +26,8 @@ protected:
 
     // Back to a fresh desktop within one test.
     void startAfresh() {
-        removeHook();
-        sim::reset();
-        resetSwitchSignals();
-        openNotepad();
+        TearDown();
+        SetUp();
     }
 
     void TearDown() override {
@@ -181,13 +180,10 @@ TEST_F(KeyboardHookTest, AltTab_IsSwallowed_WhileTheKeyStateLagsBehindAFreshAltK
         SCOPED_TRACE(c.name);
         startAfresh();
         const DWORD altTime = 7000;
-        KBDLLHOOKSTRUCT alt{VK_LMENU, 0, 0, altTime, 0};
-        keyboardHookProc(HC_ACTION, WM_SYSKEYDOWN, reinterpret_cast<LPARAM>(&alt));
+        sendToHook(VK_LMENU, WM_SYSKEYDOWN, altTime);
         ASSERT_FALSE(sim::keyIsDown(VK_MENU));  // the key state has not caught up
 
-        KBDLLHOOKSTRUCT tab{VK_TAB, 0, 0, altTime + c.tabAfterMs, 0};
-        const LRESULT answer =
-            keyboardHookProc(HC_ACTION, WM_SYSKEYDOWN, reinterpret_cast<LPARAM>(&tab));
+        const LRESULT answer = sendToHook(VK_TAB, WM_SYSKEYDOWN, altTime + c.tabAfterMs);
         EXPECT_EQ(answer == 1, c.swallowed);
         EXPECT_EQ(switchSignals.pressCount.load(), c.swallowed ? 1 : 0);
         EXPECT_EQ(switchSignals.altHeld.load(), c.swallowed ? 1 : 0);
@@ -247,14 +243,10 @@ TEST_F(KeyboardHookTest, TabDuringAWalkthroughSwitch_MakesItADoublePress_Deadlin
 
 TEST_F(KeyboardHookTest, NonZeroHookCode_PassesTheEventOnUntouched) {
     sim::pressKey(VK_LMENU, true);
-    KBDLLHOOKSTRUCT tab{};
-    tab.vkCode = VK_TAB;
-    KBDLLHOOKSTRUCT alt{};
-    alt.vkCode = VK_LMENU;
     for (int code : {1, 3, -1}) {
         SCOPED_TRACE("hook code " + std::to_string(code));
-        EXPECT_NE(keyboardHookProc(code, WM_SYSKEYDOWN, reinterpret_cast<LPARAM>(&tab)), 1);
-        EXPECT_NE(keyboardHookProc(code, WM_SYSKEYUP, reinterpret_cast<LPARAM>(&alt)), 1);
+        EXPECT_NE(sendToHook(VK_TAB, WM_SYSKEYDOWN, 0, code), 1);
+        EXPECT_NE(sendToHook(VK_LMENU, WM_SYSKEYUP, 0, code), 1);
         EXPECT_EQ(switchSignals.pressCount.load(), 0);
         EXPECT_EQ(switchSignals.switchPending.load(), 0);
         EXPECT_EQ(switchSignals.altHeld.load(), 1);

@@ -5,12 +5,13 @@
 #include "hook/keyboard_hook.h"
 
 #include "hook/switch_signals.h"
+#include "hook_events.h"
 #include "support/desktop_test.h"
+#include "support/environment_numbers.h"
 
 #include <algorithm>
 #include <atomic>
 #include <climits>
-#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -18,15 +19,6 @@ namespace {
 
 constexpr int64_t kDefaultRounds = 2'000'000;
 constexpr int64_t kRoundsPerEpoch = 20'000;
-
-int64_t stressRounds() {
-    const char* text = std::getenv("VELMORA_STRESS_ROUNDS");
-    if (text == nullptr || *text == '\0') {
-        return kDefaultRounds;
-    }
-    const long long rounds = std::atoll(text);
-    return rounds > 0 ? rounds : kDefaultRounds;
-}
 
 // Both threads start together, so that their rounds overlap.
 class StartLine {
@@ -76,7 +68,9 @@ protected:
     // After every epoch the signals must not be stuck.
     template <typename HookRound, typename LoopRound>
     static void runEpochs(HookRound hookRound, LoopRound loopRound) {
-        const int64_t epochs = (stressRounds() + kRoundsPerEpoch - 1) / kRoundsPerEpoch;
+        const int64_t rounds =
+            positiveCountFromEnvironment("VELMORA_STRESS_ROUNDS", kDefaultRounds);
+        const int64_t epochs = (rounds + kRoundsPerEpoch - 1) / kRoundsPerEpoch;
         for (int64_t epoch = 0; epoch < epochs; ++epoch) {
             StartLine start;
             std::thread hook([&] {
@@ -96,13 +90,10 @@ protected:
 };
 
 TEST_F(SwitchSignalsStressTest, HookAndLoopTogether_NeverLeavePressesWithoutAPendingSwitch) {
-    KBDLLHOOKSTRUCT tab{};
-    tab.vkCode = VK_TAB;
-    const LPARAM tabEvent = reinterpret_cast<LPARAM>(&tab);
     StressResult result;
     ASSERT_NO_FATAL_FAILURE(runEpochs(
         [&](int64_t) {
-            if (keyboardHookProc(HC_ACTION, WM_SYSKEYDOWN, tabEvent) != 1) ++result.tabsPassedOn;
+            if (sendToHook(VK_TAB, WM_SYSKEYDOWN) != 1) ++result.tabsPassedOn;
         },
         [&](int64_t round) {
             if (round % 97 == 0) raiseWalkthroughSwitch();

@@ -1,6 +1,7 @@
 #include "order/candidate_ranking.h"
 
 #include "support/desktop_test.h"
+#include "support/window_entries.h"
 
 #include <map>
 
@@ -45,20 +46,11 @@ protected:
         return entries;
     }
 
-    // The ranked titles, for readable comparisons.
-    static std::vector<std::string> titles(const std::vector<WindowEntry>& entries) {
-        std::vector<std::string> result;
-        for (const WindowEntry& entry : entries) {
-            result.push_back(entry.title);
-        }
-        return result;
-    }
-
     std::vector<std::string> rank(const std::string& successors,
                                   const std::vector<std::string>& windowLabels, HWND foreground) {
         std::vector<WindowEntry> candidates;
         rankCandidates(successors, list(windowLabels), foreground, candidates);
-        return titles(candidates);
+        return titlesOf(candidates);
     }
 
     const std::vector<std::string> sixWindows_{"N1", "E1", "P1", "E2", "N2", "X"};

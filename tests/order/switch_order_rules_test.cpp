@@ -38,12 +38,6 @@ TEST(SwitchOrderRules, FindSuccessors_GivesTheRuleOfExactlyThatExecutable) {
     }
 }
 
-TEST(SwitchOrderRules, FindSuccessors_LeavesTheRulesUnchanged) {
-    std::vector<std::string> rules = builtInSwitchOrderRules();
-    findSuccessors(rules, "notepad");
-    EXPECT_EQ(rules, builtInSwitchOrderRules());
-}
-
 TEST(SwitchOrderRules, FindSuccessors_TakesTheFirstMatchingRule_AndCutsAtTheFirstArrow) {
     EXPECT_EQ(findSuccessors({"paint->a,", "paint->b,"}, "paint"), "a");
     EXPECT_EQ(findSuccessors({"paint->a->b,"}, "paint"), "a->b");

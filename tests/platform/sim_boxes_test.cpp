@@ -145,6 +145,7 @@ TEST_F(SimMenuTest, PickedItem_ReachesTheOwnerAsAPostedCommand) {
 TEST_F(SimMenuTest, ClickElsewhere_PostsNothing) {
     EXPECT_TRUE(TrackPopupMenu(menu, TPM_RIGHTBUTTON, 0, 0, 0, owner, nullptr));
     EXPECT_EQ(sim::queuedMessages(), 0);
+    ASSERT_EQ(sim::menus().size(), 1u);
     EXPECT_FALSE(sim::menus()[0].destroyed);
 }
 

@@ -103,8 +103,7 @@ TEST_F(SimProcessesTest, Snapshot_ListsTheProcessesOfItsMoment_WithSystemOnesAnd
 
     for (const wchar_t* expected :
          {L"System", L"svchost.exe", L"VelmoraDemo.exe", L"notepad.exe", L"mspaint.exe"}) {
-        EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end())
-            << std::wstring(expected).size();
+        EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << narrow(expected);
     }
 }
 

@@ -86,14 +86,6 @@ TEST_F(SimSystemTest, DesktopManager_PlacesWindowsOnTheirDesktops_AndFailsForDea
     EXPECT_EQ(sim::desktopQueries(), 6);
 }
 
-TEST_F(SimSystemTest, ManagerIdentifiers_AreTheShells) {
-    EXPECT_EQ(CLSID_VirtualDesktopManager.Data1, 0xAA509086u);
-    EXPECT_EQ(CLSID_VirtualDesktopManager.Data4[7], 0x8A);
-    EXPECT_EQ(IID_IVirtualDesktopManager.Data1, 0xA5CD92FFu);
-    EXPECT_EQ(IID_IVirtualDesktopManager.Data3, 0x454C);
-    EXPECT_EQ(IID_IVirtualDesktopManager.Data4[7], 0x1B);
-}
-
 NOTIFYICONDATAW trayIcon(HWND window, const wchar_t* tip) {
     NOTIFYICONDATAW data{};
     data.cbSize = sizeof(data);

@@ -12,14 +12,6 @@ namespace {
 
 class SimThreadsTest : public DesktopTest {};
 
-// Waits (in real time, bounded) until the condition holds.
-template <typename Condition>
-bool eventually(Condition condition) {
-    for (int i = 0; i < 2000 && !condition(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return condition();
-}
-
 std::atomic<int> hookCalls{0};
 
 LRESULT CALLBACK countingHook(int code, WPARAM wParam, LPARAM lParam) {
@@ -39,9 +31,9 @@ TEST_F(SimThreadsTest, GetMessage_WakesWhenAnotherThreadPosts) {
             value = message.wParam;
         }
     });
-    ASSERT_TRUE(eventually([] { return sim::threadsWaitingForMessages() == 1; }));
+    ASSERT_TRUE(waitUntil([] { return sim::threadsWaitingForMessages() == 1; }));
     EXPECT_TRUE(PostThreadMessageW(waiter, WM_USER + 5, 42, 0));
-    EXPECT_TRUE(eventually([&] { return got == WM_USER + 5; }));
+    EXPECT_TRUE(waitUntil([&] { return got == WM_USER + 5; }));
     EXPECT_EQ(value, 42u);
     EXPECT_TRUE(PostThreadMessageW(waiter, WM_QUIT, 0, 0));
     thread.join();
@@ -63,7 +55,7 @@ TEST_F(SimThreadsTest, Reset_EndsABlockedHookThread_AndRemovesItsHook) {
         UnhookWindowsHookEx(hook);
     });
     hookThread.detach();
-    ASSERT_TRUE(eventually([] { return sim::threadsWaitingForMessages() == 1; }));
+    ASSERT_TRUE(waitUntil([] { return sim::threadsWaitingForMessages() == 1; }));
     sim::tapKey(VK_TAB);
     EXPECT_EQ(hookCalls, 2);
 
@@ -82,7 +74,7 @@ TEST_F(SimThreadsTest, Reset_RemovesTheHookOfAThreadThatNeverUnhooks) {
         MSG message{};
         GetMessageW(&message, nullptr, 0, 0);
     });
-    ASSERT_TRUE(eventually([] { return sim::threadsWaitingForMessages() == 1; }));
+    ASSERT_TRUE(waitUntil([] { return sim::threadsWaitingForMessages() == 1; }));
     sim::reset();
     hookThread.join();
     EXPECT_EQ(sim::installedHooks(), 0);
@@ -101,7 +93,7 @@ TEST_F(SimThreadsTest, Reset_EndsAHookThreadThatHasNotYetStartedWaiting) {
         leftLoop = true;
         UnhookWindowsHookEx(hook);
     });
-    ASSERT_TRUE(eventually([&] { return hooked.load(); }));
+    ASSERT_TRUE(waitUntil([&] { return hooked.load(); }));
     sim::reset();
     EXPECT_TRUE(leftLoop);
     EXPECT_EQ(sim::installedHooks(), 0);

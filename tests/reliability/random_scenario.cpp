@@ -2,9 +2,7 @@
 #include "reliability/random_scenario.h"
 
 #include <algorithm>
-#include <chrono>
 #include <sstream>
-#include <thread>
 
 namespace {
 
@@ -65,15 +63,9 @@ void RandomScenario::buildDesktop() {
 // Set-up of the loop; the hook thread installs its hook on its own time.
 bool RandomScenario::startLoop() {
     setUpSwitchLoop(loop_);
-    const auto ready = [] {
-        return sim::installedHooks() == 1 && sim::threadsWaitingForMessages() == 1;
-    };
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!ready() && std::chrono::steady_clock::now() < limit) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    if (!ready()) fail("the hook thread did not get its hook in place");
-    return ready();
+    if (hookThreadReady()) return true;
+    fail("the hook thread did not get its hook in place");
+    return false;
 }
 
 // How often each action comes, out of 100.

@@ -7,30 +7,16 @@
 #include "reliability/random_scenario.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <iostream>
 #include <string>
+
+#include "support/environment_numbers.h"
 
 namespace {
 
 constexpr int kShards = 4;
 constexpr long long kDefaultTotalSteps = 100'000;
 constexpr int kEpisodeSteps = 1'000;
-
-bool environmentNumber(const char* name, unsigned long long& value) {
-    const char* text = std::getenv(name);
-    if (text == nullptr || *text == '\0') return false;
-    char* end = nullptr;
-    value = std::strtoull(text, &end, 0);
-    return end != text && *end == '\0';
-}
-
-long long stepsFromEnvironment(long long fallback) {
-    unsigned long long steps = 0;
-    return environmentNumber("VELMORA_RANDOM_STEPS", steps) && steps > 0
-               ? static_cast<long long>(steps)
-               : fallback;
-}
 
 // This shard's part of the total, the first shard taking the remainder.
 long long shardSteps(int shard, long long total) {
@@ -63,14 +49,16 @@ class RandomScenarioTest : public DesktopTest, public ::testing::WithParamInterf
 TEST_P(RandomScenarioTest, SwitchingStaysSound_UnderRandomUseAndFaults) {
     const int shard = GetParam();
     unsigned long long replaySeed = 0;
-    if (environmentNumber("VELMORA_RANDOM_SEED", replaySeed)) {
+    if (numberFromEnvironment("VELMORA_RANDOM_SEED", replaySeed)) {
         if (shard != 0) GTEST_SKIP() << "replaying one seed on the first shard";
-        const int steps = static_cast<int>(stepsFromEnvironment(kEpisodeSteps));
+        const int steps =
+            static_cast<int>(positiveCountFromEnvironment("VELMORA_RANDOM_STEPS", kEpisodeSteps));
         const std::string failure = RandomScenario(replaySeed).run(steps);
         EXPECT_TRUE(failure.empty()) << failure;
         return;
     }
-    const long long total = shardSteps(shard, stepsFromEnvironment(kDefaultTotalSteps));
+    const long long total =
+        shardSteps(shard, positiveCountFromEnvironment("VELMORA_RANDOM_STEPS", kDefaultTotalSteps));
     RandomScenario::Tally tally;
     for (long long left = total, episode = 0; left > 0; ++episode) {
         const uint64_t seed = episodeSeed(shard, static_cast<int>(episode));

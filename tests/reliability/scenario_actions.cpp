@@ -11,7 +11,6 @@
 namespace {
 
 constexpr int kMostWindows = 24;
-constexpr int64_t kMs = 1'000'000;
 
 const std::vector<std::wstring> kDemoImages = {
     L"C:\\Windows\\System32\\notepad.exe",
@@ -73,16 +72,9 @@ const std::vector<std::wstring> kAwkwardClasses = {
 
 const std::vector<DWORD> kAltKeys = {VK_MENU, VK_LMENU, VK_RMENU};
 
-std::string narrow(const std::wstring& text) {
-    std::string ascii;
-    for (wchar_t unit : text.substr(0, 40))
-        ascii.push_back(unit < 0x80 ? static_cast<char>(unit) : '?');
-    return ascii;
-}
-
 std::string nameOf(const ScenarioWindow& window) {
     std::ostringstream text;
-    text << window.handle << " \"" << narrow(window.title) << "\"";
+    text << window.handle << " \"" << narrow(window.title.substr(0, 40)) << "\"";
     return text.str();
 }
 

@@ -17,8 +17,6 @@
 namespace {
 
 constexpr int kMostCyclesADueSwitchMayWait = 3;
-constexpr UINT kIdlePromptFlags = MB_YESNO | MB_TOPMOST | MB_SYSTEMMODAL;
-constexpr UINT kNoticeFlags = MB_OK | MB_SYSTEMMODAL | MB_TOPMOST;
 
 bool contains(const std::vector<HWND>& handles, HWND handle) {
     return std::find(handles.begin(), handles.end(), handle) != handles.end();

@@ -11,16 +11,6 @@ int16_t readI16(const Bytes& data, size_t at) {
     return static_cast<int16_t>(readU16(data, at));
 }
 
-std::u16string readText(const Bytes& data, size_t& at) {
-    std::u16string text;
-    for (uint16_t unit = readU16(data, at); unit != 0; unit = readU16(data, at)) {
-        text.push_back(static_cast<char16_t>(unit));
-        at += 2;
-    }
-    at += 2;
-    return text;
-}
-
 // 0x0000: none; 0xFFFF and a number; otherwise text closed by 0.
 NameOrOrdinal readNameOrOrdinal(const Bytes& data, size_t& at) {
     NameOrOrdinal entry;
@@ -39,7 +29,7 @@ NameOrOrdinal readNameOrOrdinal(const Bytes& data, size_t& at) {
 }
 
 DialogControl readControl(const Bytes& data, size_t& at) {
-    at = (at + 3) & ~size_t{3};  // every item starts on a DWORD boundary
+    at = alignTo4(at);  // every item starts on a DWORD boundary
     DialogControl control;
     control.helpId = readU32(data, at);
     control.exStyle = readU32(data, at + 4);

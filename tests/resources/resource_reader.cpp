@@ -6,10 +6,6 @@
 
 namespace {
 
-size_t alignTo4(size_t at) {
-    return (at + 3) & ~size_t{3};
-}
-
 void need(const Bytes& data, size_t at, size_t count) {
     if (at > data.size() || count > data.size() - at) {
         throw std::runtime_error("resource data ends early at offset " + std::to_string(at));
@@ -28,11 +24,7 @@ void readResNameOrId(const Bytes& file, size_t& at, uint16_t& id, std::u16string
         at += 4;
         return;
     }
-    for (uint16_t unit = readU16(file, at); unit != 0; unit = readU16(file, at)) {
-        text.push_back(static_cast<char16_t>(unit));
-        at += 2;
-    }
-    at += 2;
+    text = readText(file, at);
 }
 
 // Where the PE image keeps a relative virtual address in the file.
@@ -109,6 +101,20 @@ uint16_t readU16(const Bytes& data, size_t at) {
 
 uint32_t readU32(const Bytes& data, size_t at) {
     return readU16(data, at) | static_cast<uint32_t>(readU16(data, at + 2)) << 16;
+}
+
+std::u16string readText(const Bytes& data, size_t& at) {
+    std::u16string text;
+    for (uint16_t unit = readU16(data, at); unit != 0; unit = readU16(data, at)) {
+        text.push_back(static_cast<char16_t>(unit));
+        at += 2;
+    }
+    at += 2;
+    return text;
+}
+
+size_t alignTo4(size_t at) {
+    return (at + 3) & ~size_t{3};
 }
 
 Bytes readWholeFile(const std::string& path) {

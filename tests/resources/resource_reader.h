@@ -39,3 +39,8 @@ std::vector<Resource> findResourcesOfType(const std::vector<Resource>& all, uint
 // Little-endian reads that throw when they would leave the data.
 uint16_t readU16(const Bytes& data, size_t at);
 uint32_t readU32(const Bytes& data, size_t at);
+// UTF-16 text closed by a 0 unit; at moves past the 0.
+std::u16string readText(const Bytes& data, size_t& at);
+
+// The next offset on a DWORD boundary, where headers and items start.
+size_t alignTo4(size_t at);

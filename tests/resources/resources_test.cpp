@@ -14,13 +14,12 @@
 #include <stdexcept>
 #include <string>
 
+#include "res/resource.h"
 #include "resources/dialog_template.h"
 #include "resources/resource_reader.h"
 
 namespace {
 
-constexpr uint16_t IDD_WELCOME = 101;
-constexpr uint16_t IDI_APP_ICON = 103;
 constexpr uint16_t MANIFEST_ID = 1;
 constexpr uint16_t BUTTON_ATOM = 0x0080;
 constexpr uint16_t STATIC_ATOM = 0x0082;

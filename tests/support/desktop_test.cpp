@@ -1,27 +1,7 @@
 #include "support/desktop_test.h"
 
-#include "hook/switch_signals.h"
-
-CapturedOutput::CapturedOutput()
-    : oldOut_(std::cout.rdbuf(out_.rdbuf())), oldErr_(std::cerr.rdbuf(err_.rdbuf())) {}
-
-CapturedOutput::~CapturedOutput() {
-    std::cout.rdbuf(oldOut_);
-    std::cerr.rdbuf(oldErr_);
-}
-
-void CapturedOutput::clear() {
-    out_.str("");
-    err_.str("");
-}
-
-void resetSwitchSignals() {
-    switchSignals.pressCount = 0;
-    switchSignals.altHeld = 0;
-    switchSignals.switchPending = 0;
-    switchSignals.demoOrderRequested = 0;
-    switchSignals.switchDeadline = sim::now();
-}
+#include <chrono>
+#include <thread>
 
 void DesktopTest::SetUp() {
     sim::reset();
@@ -31,4 +11,26 @@ void DesktopTest::SetUp() {
 void DesktopTest::TearDown() {
     sim::reset();
     resetSwitchSignals();
+}
+
+std::string narrow(const std::wstring& text) {
+    std::string ascii;
+    for (wchar_t unit : text) {
+        ascii.push_back(static_cast<uint32_t>(unit) < 0x80 ? static_cast<char>(unit) : '?');
+    }
+    return ascii;
+}
+
+bool waitUntil(const std::function<bool()>& condition) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > giveUp) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+bool hookThreadReady() {
+    return waitUntil(
+        [] { return sim::installedHooks() == 1 && sim::threadsWaitingForMessages() == 1; });
 }

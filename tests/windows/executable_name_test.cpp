@@ -61,32 +61,28 @@ using ExecutableNameTest = DesktopTest;
 // Every way the name cannot be had gives the empty text; only a path that
 // cannot be read is reported, and no process handle is left open.
 TEST_F(ExecutableNameTest, NameThatCannotBeHad_IsEmpty_AndOnlyAnUnreadablePathIsReported) {
-    enum class Fault {
-        WindowGone,
-        ProcessNotOpenable,
-        PathUnreadable,
-        PathOf260Units,
-        ProcessEnded
-    };
+    enum class Fault { None, WindowGone, ProcessNotOpenable, PathUnreadable, ProcessEnded };
     struct Case {
         const char* what;
         Fault fault;
+        size_t pathLength;  // 0: notepad's own path
         std::string err;
     };
     const Case cases[] = {
-        {"window gone", Fault::WindowGone, ""},
-        {"process not openable", Fault::ProcessNotOpenable, ""},
-        {"process ended", Fault::ProcessEnded, ""},
-        {"path unreadable", Fault::PathUnreadable, "Error getting executable path.\n"},
-        {"path of 260 units", Fault::PathOf260Units, "Error getting executable path.\n"},
+        {"window gone", Fault::WindowGone, 0, ""},
+        {"process not openable", Fault::ProcessNotOpenable, 0, ""},
+        {"process ended", Fault::ProcessEnded, 0, ""},
+        {"path unreadable", Fault::PathUnreadable, 0, "Error getting executable path.\n"},
+        {"path of 260 units", Fault::None, 260, "Error getting executable path.\n"},
+        {"path of 400 units", Fault::None, 400, "Error getting executable path.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         sim::reset();
         std::wstring imagePath = L"C:\\Windows\\System32\\notepad.exe";
-        if (c.fault == Fault::PathOf260Units) {
-            imagePath = L"C:\\" + std::wstring(249, L'd') + L"\\app.exe";
-            ASSERT_EQ(imagePath.size(), 260u);
+        if (c.pathLength > 0) {
+            imagePath = L"C:\\" + std::wstring(c.pathLength - 11, L'd') + L"\\app.exe";
+            ASSERT_EQ(imagePath.size(), c.pathLength);
         }
         const DWORD process = sim::addProcess(imagePath);
         sim::WindowSpec desc{L"Untitled - Notepad"};
@@ -103,15 +99,6 @@ TEST_F(ExecutableNameTest, NameThatCannotBeHad_IsEmpty_AndOnlyAnUnreadablePathIs
         EXPECT_EQ(output.out(), "");
         EXPECT_EQ(sim::openProcessHandles(), 0);
     }
-}
-
-TEST_F(ExecutableNameTest, PathOfMoreThan260Units_IsReported_AndGivesTheEmptyName) {
-    HWND window = sim::addAppWindow(L"Deep", L"C:\\" + std::wstring(400, L'd') + L"\\deep.exe");
-    CapturedOutput output;
-
-    EXPECT_EQ(executableName(window), "");
-    EXPECT_EQ(output.err(), "Error getting executable path.\n");
-    EXPECT_EQ(sim::openProcessHandles(), 0);
 }
 
 TEST_F(ExecutableNameTest, WindowsOfOneProcess_ShareItsName_AndRepeatedCallsLeaveNoHandleOpen) {

@@ -90,9 +90,10 @@ void PrintTo(const FilterCase& c, std::ostream* os) {
 class SwitchableWindowFilter : public DesktopTest,
                                public ::testing::WithParamInterface<FilterCase> {};
 
-HWND openWindowFor(const FilterCase& c) {
+HWND openWindowFor(const FilterCase& c, DWORD style = sim::WindowSpec{}.style) {
     sim::WindowSpec desc;
     desc.title = c.title;
+    desc.style = style;
     desc.className = c.className;
     desc.exStyle = c.exStyle;
     if (c.twist == Twist::Owned) desc.owner = sim::addAppWindow(L"Owner", L"C:\\Apps\\owner.exe");
@@ -116,33 +117,28 @@ INSTANTIATE_TEST_SUITE_P(Windows, SwitchableWindowFilter, ::testing::ValuesIn(kF
 
 using SwitchableWindowTest = DesktopTest;
 
-TEST_F(SwitchableWindowTest, HiddenWindow_IsRejected_WithoutReadingAnyText) {
-    sim::WindowSpec desc;
-    desc.title = L"Hidden";
-    desc.style = WS_OVERLAPPEDWINDOW;
-    HWND window = sim::addWindow(desc);
-    EXPECT_EQ(isSwitchableWindow(window), 0);
-    EXPECT_EQ(sim::queriesMade(window), 1);
-}
-
 // Each rejection ends the test: no query is made after the one that rejected.
 TEST_F(SwitchableWindowTest, CheapQueriesRejectFirst_InTheirOrder) {
+    constexpr DWORD kShown = WS_VISIBLE | WS_OVERLAPPEDWINDOW;
     struct Case {
         const char* what;
         std::wstring title;
+        DWORD style;
         DWORD exStyle;
         Twist twist;
         int queries;
     };
     const Case cases[] = {
-        {"empty title", L"", 0, Twist::None, 2},
-        {"tool window", L"Palette", WS_EX_TOOLWINDOW, Twist::None, 3},
-        {"child window", L"Pane", 0, Twist::Child, 4},
-        {"owned window", L"Find", 0, Twist::Owned, 5},
+        {"hidden window, no text read", L"Hidden", WS_OVERLAPPEDWINDOW, 0, Twist::None, 1},
+        {"empty title", L"", kShown, 0, Twist::None, 2},
+        {"tool window", L"Palette", kShown, WS_EX_TOOLWINDOW, Twist::None, 3},
+        {"child window", L"Pane", kShown, 0, Twist::Child, 4},
+        {"owned window", L"Find", kShown, 0, Twist::Owned, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        HWND window = openWindowFor(FilterCase{c.what, c.title, kPlain, c.exStyle, c.twist, 0});
+        HWND window =
+            openWindowFor(FilterCase{c.what, c.title, kPlain, c.exStyle, c.twist, 0}, c.style);
         EXPECT_EQ(isSwitchableWindow(window), 0);
         EXPECT_EQ(sim::queriesMade(window), c.queries);
     }

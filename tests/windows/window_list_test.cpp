@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "support/desktop_test.h"
+#include "support/window_entries.h"
 
 namespace {
 
@@ -42,18 +43,6 @@ protected:
     std::vector<HWND> handleList;
     std::vector<WindowEntry> windowList;
 };
-
-std::vector<HWND> handlesOf(const std::vector<WindowEntry>& list) {
-    std::vector<HWND> handles;
-    for (const WindowEntry& entry : list) handles.push_back(entry.handle);
-    return handles;
-}
-
-std::vector<std::string> titlesOf(const std::vector<WindowEntry>& list) {
-    std::vector<std::string> titles;
-    for (const WindowEntry& entry : list) titles.push_back(entry.title);
-    return titles;
-}
 
 TEST_F(WindowListTest, NoSwitchableWindow_GivesAnEmptyList) {
     sim::WindowSpec hidden{L"Hidden"};
@@ -183,22 +172,25 @@ TEST_F(WindowListTest, HandleList_KeepsItsStorageFromOneRefreshToTheNext) {
 using DesktopManagerStartup = DesktopTest;
 
 // The one line written at start about the foreground window, for each answer
-// of the manager.
+// of the manager; a manager that cannot be created writes nothing and is absent.
 TEST_F(DesktopManagerStartup, WritesOneLineAboutTheForegroundWindow) {
     enum class Foreground { OnCurrentDesktop, OnOtherDesktop, QueryFails };
     struct Case {
         const char* what;
         Foreground foreground;
+        bool managerAvailable;
+        int queries;
         std::string out;
         std::string err;
     };
     const Case cases[] = {
-        {"on the current desktop", Foreground::OnCurrentDesktop,
+        {"on the current desktop", Foreground::OnCurrentDesktop, true, 1,
          "The window is on the current virtual desktop.\n", ""},
-        {"on another desktop", Foreground::OnOtherDesktop,
+        {"on another desktop", Foreground::OnOtherDesktop, true, 1,
          "The window is not on the current virtual desktop.\n", ""},
-        {"query fails", Foreground::QueryFails, "",
+        {"query fails", Foreground::QueryFails, true, 1, "",
          "Failed to check if the window is on the current virtual desktop.\n"},
+        {"no manager", Foreground::OnCurrentDesktop, false, 0, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -207,31 +199,17 @@ TEST_F(DesktopManagerStartup, WritesOneLineAboutTheForegroundWindow) {
         sim::clickWindow(foreground);
         if (c.foreground == Foreground::OnOtherDesktop) sim::moveToDesktop(foreground, 1);
         if (c.foreground == Foreground::QueryFails) sim::failDesktopQuery(foreground, true);
+        sim::setDesktopManagerAvailable(c.managerAvailable);
 
         CapturedOutput output;
         IVirtualDesktopManager* manager = createDesktopManager(foreground);
 
-        EXPECT_NE(manager, nullptr);
+        EXPECT_EQ(manager != nullptr, c.managerAvailable);
         EXPECT_TRUE(sim::comInitialised());
-        EXPECT_EQ(sim::desktopQueries(), 1);
+        EXPECT_EQ(sim::desktopQueries(), c.queries);
         EXPECT_EQ(output.out(), c.out);
         EXPECT_EQ(output.err(), c.err);
     }
-}
-
-TEST_F(DesktopManagerStartup, ManagerThatCannotBeCreated_WritesNothing_AndIsAbsent) {
-    sim::setDesktopManagerAvailable(false);
-    HWND foreground = sim::addAppWindow(L"Untitled - Notepad", L"C:\\Apps\\notepad.exe");
-    sim::clickWindow(foreground);
-
-    CapturedOutput output;
-    IVirtualDesktopManager* manager = createDesktopManager(foreground);
-
-    EXPECT_EQ(manager, nullptr);
-    EXPECT_TRUE(sim::comInitialised());
-    EXPECT_EQ(sim::desktopQueries(), 0);
-    EXPECT_EQ(output.out(), "");
-    EXPECT_EQ(output.err(), "");
 }
 
 }  // namespace
