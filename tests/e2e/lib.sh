@@ -377,15 +377,31 @@ open_demo_programs_and_product() {
 wait_welcome() { drv wait-dialog "$1" "caption=Velmora Demo" "text=Welcome to the Velmora Demo!"; }
 
 # Closes the welcome dialog with its close box: the program goes on to its
-# switch loop, which installs the hook, and opens no applications.
+# switch loop, which installs the hook, and opens no applications. Just after
+# a dialog closes Wine brings some window forward on its own, at a moment of
+# its choosing: the dialog counts as dismissed once the foreground window has
+# stayed the same for half a second.
 dismiss_welcome() {
   wait_welcome 15000 >/dev/null || return 1
-  drv close class=#32770 "title=Velmora Demo" + wait-gone 5000 class=#32770 "title=Velmora Demo" >/dev/null
+  drv close class=#32770 "title=Velmora Demo" + wait-gone 5000 class=#32770 "title=Velmora Demo" \
+    + wait-steady 5000 500 >/dev/null
 }
 
-# Brings a window forward as the user would, by a click.
-bring_forward() { drv activate "$@" + wait-foreground 5000 "$@" >/dev/null; }
-
+# Brings a window forward as the user would, by a click, and sees it stay in
+# front for a moment, as long as a hand takes to go from the mouse to Alt+Tab.
+# Wine hands an activation to the window's thread and that thread may act on
+# it late, after our click: a window that lost the front that way is clicked
+# again, as the user would, and the log says so.
+bring_forward() {
+  local attempt out
+  for attempt in 1 2 3; do
+    out=$(drv activate "$@" + wait-foreground 5000 "$@" + wait-steady 3000 300 + wait-foreground 0 "$@") &&
+      return 0
+    echo "$out"
+    echo "the window $* did not stay in front after click $attempt"
+  done
+  check_failed "the window $* did not come to the front and stay there"
+}
 
 # The centre of the first icon of the notification area: the right end of
 # Wine's taskbar, one square cell as high as the bar. Tests keep it in

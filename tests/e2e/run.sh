@@ -49,12 +49,24 @@ if ! e2e_start "$build_dir"; then
 fi
 echo "Wine desktop on display $E2E_DISPLAY, prefix $E2E_PREFIX, logs in $E2E_ARTIFACTS"
 
+# The standard streams of the programs that the test started in the
+# background, the last 40 lines of each.
+print_program_streams() {
+  local stream
+  for stream in "$E2E_WORK"/*.out "$E2E_WORK"/*.err; do
+    [ -s "$stream" ] || continue
+    echo "    --- $(basename "$stream") (last 40 lines)"
+    tail -n 40 "$stream" | sed 's/^/    | /'
+  done
+}
+
 passed=0
 failed=0
 first=1
 for name in "${tests[@]}"; do
   log=$E2E_ARTIFACTS/$name.log
   [ "$first" = 1 ] || e2e_fresh_desktop
+  rm -f "$E2E_WORK"/*.out "$E2E_WORK"/*.err
   first=0
   started=$(e2e_now_ms)
   if "test_$name" >"$log" 2>&1; then
@@ -67,8 +79,15 @@ for name in "${tests[@]}"; do
   fi
   seconds=$(seconds_since "$started")
   echo "$result $name (${seconds} s)"
-  [ "$result" = FAIL ] && grep '^check failed' "$log" | sed 's/^/    /'
-  [ "$result" = FAIL ] && echo "    log: $log"
+  if [ "$result" = FAIL ]; then
+    grep '^check failed' "$log" | sed 's/^/    /'
+    echo "    log: $log"
+    # CI keeps only what is printed: the test's own log and the streams of
+    # the programs it started, so that a failure can be read afterwards.
+    echo "    --- the test's log (last 60 lines)"
+    tail -n 60 "$log" | sed 's/^/    | /'
+    print_program_streams
+  fi
 done
 
 e2e_stop

@@ -10,6 +10,8 @@ alt_tab_tab_to() { drv alt-tab-tab + wait-foreground 3000 "$@"; }
 
 test_engine() {
   open_demo_programs_and_product || return 1
+  # Every change of the foreground window, printed if the test fails.
+  start_bg foreground_watch "$E2E_DRIVER" watch-foreground 60000
   local notepad="title=Untitled - Notepad" paint="title=Untitled - Paint" explorer="class=ExplorerWClass"
 
   # The built-in order: notepad -> Paint -> explorer -> notepad.

@@ -17,7 +17,8 @@
 //   foreground | windows [all] | list-switchable
 //   find MATCH... | wait-window TIMEOUT MATCH... | wait-gone TIMEOUT MATCH...
 //   wait-foreground TIMEOUT MATCH... | wait-foreground-not TIMEOUT MATCH...
-//   watch-foreground DURATION
+//   watch-foreground DURATION | wait-steady TIMEOUT STEADY (until the
+//   foreground window has stayed the same for STEADY ms)
 //   activate MATCH... | close MATCH... | text MATCH...
 //   dialogs | wait-dialog TIMEOUT [caption=..] [text=..] | press LABEL [caption=..]
 //   tap tab|VK | type TEXT | alt-type TEXT | alt-tab | alt-tab-tab
@@ -467,6 +468,23 @@ bool cmdWatchForeground(const Args& args) {
     return true;
 }
 
+bool cmdWaitSteady(const Args& args) {
+    if (!needArgs(args, 3, "wait-steady TIMEOUT STEADY")) return false;
+    const int steadyMs = intArg(args[2]);
+    HWND last = GetForegroundWindow();
+    double since = nowMs();
+    bool ok = pollFor(intArg(args[1]), [&] {
+        HWND window = GetForegroundWindow();
+        if (window != last) {
+            last = window;
+            since = nowMs();
+        }
+        return nowMs() - since >= steadyMs;
+    });
+    cmdForeground(args);
+    return ok ? true : fail("timeout: the foreground window kept changing");
+}
+
 bool cmdActivate(const Args& args) {
     std::vector<Condition> conditions;
     if (!parseWindowConditions(args, 1, conditions)) return false;
@@ -780,6 +798,7 @@ bool runCommand(const Args& args) {
     if (name == L"wait-foreground") return cmdWaitForeground(args, true);
     if (name == L"wait-foreground-not") return cmdWaitForeground(args, false);
     if (name == L"watch-foreground") return cmdWatchForeground(args);
+    if (name == L"wait-steady") return cmdWaitSteady(args);
     if (name == L"activate") return cmdActivate(args);
     if (name == L"close") return cmdClose(args);
     if (name == L"text") return cmdText(args);
