@@ -15,7 +15,7 @@ target_link_libraries(velmora_test_support PUBLIC velmora GTest::gtest)
 target_include_directories(velmora_test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests)
 
 # One test program per subsystem folder under tests/.
-foreach(area platform app windows order hook engine reliability)
+foreach(area platform base app windows order hook engine reliability)
   file(GLOB area_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${area}/*.cpp)
   if(area_sources)
     add_executable(${area}_tests ${area_sources})

@@ -8,6 +8,7 @@ set(VELMORA_PRODUCT_PAGE_URL "https://velmora.example.com/" CACHE STRING "Produc
 set(VELMORA_TRIAL_PAGE_URL "https://velmora.example.com/trial" CACHE STRING "Trial version page")
 
 file(GLOB_RECURSE VELMORA_PRODUCT_SOURCES CONFIGURE_DEPENDS
+  ${VELMORA_ROOT}/src/base/*.cpp
   ${VELMORA_ROOT}/src/app/*.cpp
   ${VELMORA_ROOT}/src/windows/*.cpp
   ${VELMORA_ROOT}/src/order/*.cpp

@@ -1,6 +1,6 @@
 #include "app/purchase_prompts.h"
 
-#include "app/app_globals.h"
+#include "base/app_globals.h"
 #include "platform/win32.h"
 
 // The addresses are settings of the build.

@@ -1,6 +1,6 @@
 #include "app/single_instance.h"
 
-#include "app/log.h"
+#include "base/log.h"
 
 InstanceGuard ensureSingleInstance(std::wstring mutexName, std::wstring applicationName) {
     HANDLE mutex = CreateMutexW(nullptr, TRUE, mutexName.c_str());

@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
-#include "app/app_globals.h"
+#include "base/app_globals.h"
+#include "app/purchase_prompts.h"
 #include "app/single_instance.h"
 #include "app/tray.h"
 #include "app/welcome_dialog.h"
@@ -34,5 +35,5 @@ int runApplication(HINSTANCE instance) {
     }
     createTrayIcon(loadAppIcon());
     DialogBoxParamW(appInstance, MAKEINTRESOURCEW(IDD_WELCOME), nullptr, welcomeDialogProc, 0);
-    runSwitchLoop();
+    runSwitchLoop(showIdlePrompts);
 }

@@ -4,7 +4,7 @@
 #include <iterator>
 #include <string_view>
 
-#include "app/app_globals.h"
+#include "base/app_globals.h"
 #include "app/purchase_prompts.h"
 #include "hook/switch_signals.h"
 #include "res/resource.h"

@@ -4,7 +4,7 @@
 #include <iterator>
 #include <string_view>
 
-#include "app/app_globals.h"
+#include "base/app_globals.h"
 #include "hook/switch_signals.h"
 #include "platform/handle_closer.h"
 

@@ -5,7 +5,7 @@
 #include <iostream>
 #include <string>
 
-#include "app/app_globals.h"
+#include "base/app_globals.h"
 #include "engine/transition_memory.h"
 #include "order/candidate_ranking.h"
 #include "order/switch_order_rules.h"

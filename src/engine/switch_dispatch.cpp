@@ -4,7 +4,7 @@
 #include <iostream>
 #include <string>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "engine/transition_memory.h"
 #include "hook/switch_signals.h"
 #include "windows/activation.h"

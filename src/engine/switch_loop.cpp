@@ -1,7 +1,6 @@
 // The main thread's switch loop: set-up once, then one cycle after another.
 #include "engine/switch_loop.h"
 
-#include "app/purchase_prompts.h"
 #include "engine/demo_walkthrough.h"
 #include "engine/foreground_refresh.h"
 #include "engine/switch_dispatch.h"
@@ -17,7 +16,7 @@ namespace {
 void offerIdlePrompts(SwitchLoopState& state) {
     if (state.idlePromptShown) return;
     if (monotonicNanoseconds() - state.lastSwitchTime < kIdlePromptDelayNs) return;
-    showIdlePrompts();
+    if (state.showIdlePrompts != nullptr) state.showIdlePrompts();
     state.idlePromptShown = true;
 }
 
@@ -37,9 +36,10 @@ bool messageWaiting() {
 
 }  // namespace
 
-void setUpSwitchLoop(SwitchLoopState& state) {
+void setUpSwitchLoop(SwitchLoopState& state, IdlePrompts showIdlePrompts) {
     startHookThread();
     state = SwitchLoopState{};
+    state.showIdlePrompts = showIdlePrompts;
     state.lastActivated = GetForegroundWindow();
     state.desktopManager = createDesktopManager(state.lastActivated);
     state.desktopWindow = GetDesktopWindow();
@@ -72,8 +72,8 @@ void runSwitchCycle(SwitchLoopState& state) {
     clearSwitchSignals();
 }
 
-void runSwitchLoop() {
+void runSwitchLoop(IdlePrompts showIdlePrompts) {
     SwitchLoopState state;  // lives as long as the process: the loop never returns
-    setUpSwitchLoop(state);
+    setUpSwitchLoop(state, showIdlePrompts);
     for (;;) runSwitchCycle(state);
 }

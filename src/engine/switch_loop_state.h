@@ -12,9 +12,13 @@ struct TransitionRecord {
     WindowEntry to;  // a null handle: no successor
 };
 
+// What the loop shows once after two minutes without a switch.
+using IdlePrompts = void (*)();
+
 // All state of the switch loop; the main thread alone touches it.
 struct SwitchLoopState {
     std::vector<std::string> switchOrderRules;
+    IdlePrompts showIdlePrompts = nullptr;
     IVirtualDesktopManager* desktopManager = nullptr;
     HWND desktopWindow = nullptr;
     HWND shellWindow = nullptr;

@@ -1,7 +1,7 @@
 #include "hook/keyboard_hook.h"
 
-#include "app/app_globals.h"
-#include "app/log.h"
+#include "base/app_globals.h"
+#include "base/log.h"
 #include "hook/switch_signals.h"
 
 #include <atomic>

@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "platform/handle_closer.h"
 
 namespace {

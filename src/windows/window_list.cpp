@@ -3,7 +3,7 @@
 #include <cstring>
 #include <iostream>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "windows/switchable_window.h"
 
 namespace {

@@ -4,11 +4,11 @@
 
 #include <deque>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "support/desktop_test.h"
+#include "support/log_lines.h"
 
 // The user answers the boxes in this order; later boxes get the usual answer
 // (No for a Yes/No box, OK otherwise).
@@ -23,10 +23,6 @@ inline void answerBoxesInOrder(std::vector<int> answers) {
         return answer;
     });
 }
-
-// A line of the log: "[YYYY-MM-DD HH:MM:SS] message\n"; group 1 is the
-// stamp, group 2 the message.
-inline const std::regex kStampedLine(R"(\[(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})\] (.*)\n)");
 
 // The programs that the welcome dialog opens, registered so that they can be
 // started. Notepad's snapshot name and window title can be chosen.

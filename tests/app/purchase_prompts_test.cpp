@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_globals.h"
+#include "base/app_globals.h"
 #include "app_test_helpers.h"
 #include "support/desktop_test.h"
 

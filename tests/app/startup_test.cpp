@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/app_globals.h"
+#include "base/app_globals.h"
 #include "app/tray.h"
 #include "app_test_helpers.h"
 #include "res/resource.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_globals.h"
+#include "base/app_globals.h"
 #include "app_test_helpers.h"
 #include "hook/switch_signals.h"
 #include "res/resource.h"

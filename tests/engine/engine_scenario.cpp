@@ -1,5 +1,6 @@
 #include "engine/engine_scenario.h"
 
+#include "app/purchase_prompts.h"
 #include "hook/switch_signals.h"
 
 namespace {
@@ -37,7 +38,7 @@ HWND EngineScenario::openDesktopPart(const std::wstring& title, const std::wstri
 
 void EngineScenario::startWith(HWND front) {
     sim::clickWindow(front);
-    setUpSwitchLoop(loop);
+    setUpSwitchLoop(loop, showIdlePrompts);
     ASSERT_TRUE(hookThreadReady()) << "the hook thread did not get its hook in place";
     cycle();
 }

@@ -1,7 +1,7 @@
 // What the loop does when a window comes to the front: which windows it
 // refreshes its lists for, which it passes over, the non-demo notice and the
 // report of a slow refresh.
-#include "app/app_globals.h"
+#include "base/app_globals.h"
 #include "engine/engine_scenario.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "hook/keyboard_hook.h"
 
-#include "app/app_globals.h"
+#include "base/app_globals.h"
 #include "hook/switch_signals.h"
 #include "support/desktop_test.h"
 

@@ -1,6 +1,8 @@
 // The episode: a fresh desktop, the loop started on it, then random steps.
 #include "reliability/random_scenario.h"
 
+#include "app/purchase_prompts.h"
+
 #include <algorithm>
 #include <sstream>
 
@@ -62,7 +64,7 @@ void RandomScenario::buildDesktop() {
 
 // Set-up of the loop; the hook thread installs its hook on its own time.
 bool RandomScenario::startLoop() {
-    setUpSwitchLoop(loop_);
+    setUpSwitchLoop(loop_, showIdlePrompts);
     if (hookThreadReady()) return true;
     fail("the hook thread did not get its hook in place");
     return false;

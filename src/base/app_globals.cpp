@@ -1,4 +1,4 @@
-#include "app/app_globals.h"
+#include "base/app_globals.h"
 
 // A constant text: it is fixed at compile time, so it is ready before any
 // dynamic initialisation (the switch deadline's reading of the clock) runs.

@@ -1,4 +1,4 @@
-#include "app/log.h"
+#include "base/log.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app_test_helpers.h"
+#include "support/log_lines.h"
 #include "support/desktop_test.h"
 
 namespace {
