@@ -54,7 +54,7 @@ TEST_F(PurchasePromptsTest, EachAnswer_ShowsItsBoxes_AndOpensItsPage) {
 
         ASSERT_EQ(sim::messageBoxes().size(), c.questions.size());
         for (std::size_t i = 0; i < c.questions.size(); ++i) {
-            const sim::MessageBoxRecord& box = sim::messageBoxes()[i];
+            const sim::MessageBoxRecord box = sim::messageBoxes()[i];
             EXPECT_EQ(box.text, c.questions[i]);
             EXPECT_EQ(box.caption, L"Velmora Demo");
             EXPECT_EQ(box.flags, c.flags);
@@ -62,7 +62,7 @@ TEST_F(PurchasePromptsTest, EachAnswer_ShowsItsBoxes_AndOpensItsPage) {
         }
         ASSERT_EQ(sim::shellExecutions().size(), c.pages.size());
         for (std::size_t i = 0; i < c.pages.size(); ++i) {
-            const sim::ShellExecuteRecord& opened = sim::shellExecutions()[i];
+            const sim::ShellExecuteRecord opened = sim::shellExecutions()[i];
             EXPECT_EQ(opened.file, c.pages[i]);
             EXPECT_EQ(opened.owner, nullptr);
             EXPECT_EQ(opened.verb, L"");

@@ -38,7 +38,7 @@ TEST_F(SingleInstanceTest, AnotherInstance_WritesLine_ShowsBox_AndRefuses) {
     EXPECT_EQ(line[2].str(), "Another instance of this program is already running.");
     EXPECT_EQ(output.err(), "");
     ASSERT_EQ(sim::messageBoxes().size(), 1u);
-    const sim::MessageBoxRecord& box = sim::messageBoxes()[0];
+    const sim::MessageBoxRecord box = sim::messageBoxes()[0];
     EXPECT_EQ(box.owner, nullptr);
     EXPECT_EQ(box.text, L"Program is already running.");
     EXPECT_EQ(box.caption, L"Velmora");

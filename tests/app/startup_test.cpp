@@ -84,7 +84,7 @@ TEST_F(StartupTest, MissingIcon_ShowsFailedToLoadIcon) {
     EXPECT_EQ(loadAppIcon(), nullptr);
 
     ASSERT_EQ(sim::messageBoxes().size(), 1u);
-    const sim::MessageBoxRecord& box = sim::messageBoxes()[0];
+    const sim::MessageBoxRecord box = sim::messageBoxes()[0];
     EXPECT_EQ(box.owner, nullptr);
     EXPECT_EQ(box.text, L"Failed to load icon.");
     EXPECT_EQ(box.caption, L"Error");

@@ -51,7 +51,7 @@ bool inZOrder(HWND window) {
 TEST_F(TrayTest, Icon_ShowsTheAppTitle_AndBelongsToAHiddenMessageOnlyWindow) {
     ASSERT_NE(icon, nullptr);
     ASSERT_EQ(sim::trayIcons().size(), 1u);
-    const sim::TrayIcon& shown = sim::trayIcons()[0];
+    const sim::TrayIcon shown = sim::trayIcons()[0];
     EXPECT_EQ(shown.window, tray);
     EXPECT_EQ(shown.id, 1u);
     EXPECT_EQ(shown.flags, 7u);
@@ -74,7 +74,7 @@ TEST_F(TrayTest, LeftClick_ShowsBoxOwnedByTheTrayWindow) {
     for (int click = 1; click <= 2; ++click) {
         mouseOnIcon(WM_LBUTTONUP);
         ASSERT_EQ(sim::messageBoxes().size(), static_cast<std::size_t>(click));
-        const sim::MessageBoxRecord& box = sim::messageBoxes().back();
+        const sim::MessageBoxRecord box = sim::messageBoxes().back();
         EXPECT_EQ(box.owner, tray);
         EXPECT_EQ(box.text, L"Left Click on Tray Icon!");
         EXPECT_EQ(box.caption, L"Velmora Demo");
@@ -179,7 +179,7 @@ TEST_F(TrayTest, RightClick_ShowsDemoOrderThenExit_AtTheCursor_AndDestroysTheMen
     mouseOnIcon(WM_RBUTTONUP);
 
     ASSERT_EQ(sim::menus().size(), 1u);
-    const sim::MenuRecord& menu = sim::menus()[0];
+    const sim::MenuRecord menu = sim::menus()[0];
     ASSERT_EQ(menu.items.size(), 2u);
     EXPECT_EQ(menu.items[0].flags, static_cast<UINT>(MF_STRING));
     EXPECT_EQ(menu.items[0].id, 1u);

@@ -63,7 +63,7 @@ TEST_F(WelcomeDialogTest, Ok_OpensTheThreeApps_BringsNotepadForward_AndRequestsT
     const std::vector<std::wstring> programs = {L"explorer.exe", L"mspaint.exe", L"notepad"};
     ASSERT_EQ(sim::shellExecutions().size(), programs.size());
     for (std::size_t i = 0; i < programs.size(); ++i) {
-        const sim::ShellExecuteRecord& launch = sim::shellExecutions()[i];
+        const sim::ShellExecuteRecord launch = sim::shellExecutions()[i];
         EXPECT_EQ(launch.file, programs[i]);
         EXPECT_EQ(launch.owner, nullptr);
         EXPECT_EQ(launch.verb, L"open");
@@ -115,7 +115,7 @@ TEST_F(WelcomeDialogTest, OkWithAppsNotConfirmed_ShowsTheUnableBox_AfterTheDialo
 
         EXPECT_EQ(sim::shellExecutions().size(), 3u);
         ASSERT_EQ(sim::messageBoxes().size(), 1u);
-        const sim::MessageBoxRecord& box = sim::messageBoxes()[0];
+        const sim::MessageBoxRecord box = sim::messageBoxes()[0];
         EXPECT_EQ(box.owner, nullptr);
         EXPECT_EQ(box.text, kUnableText);
         EXPECT_EQ(box.caption, L"Velmora Demo");

@@ -132,7 +132,7 @@ TEST_F(SimMenuTest, PickedItem_ReachesTheOwnerAsAPostedCommand) {
     EXPECT_TRUE(DestroyMenu(menu));
 
     ASSERT_EQ(sim::menus().size(), 1u);
-    const sim::MenuRecord& record = sim::menus()[0];
+    const sim::MenuRecord record = sim::menus()[0];
     ASSERT_EQ(record.items.size(), 2u);
     EXPECT_EQ(record.items[0].text, L"Demo Order");
     EXPECT_EQ(record.trackFlags, static_cast<UINT>(TPM_RIGHTBUTTON));

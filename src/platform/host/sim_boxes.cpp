@@ -166,7 +166,7 @@ void answerMessageBoxes(std::function<int(const MessageBoxRecord&)> responder) {
     state().messageBoxResponder = std::move(responder);
 }
 
-const std::vector<MessageBoxRecord>& messageBoxes() {
+std::vector<MessageBoxRecord> messageBoxes() {
     std::lock_guard<std::mutex> guard(simMutex());
     return state().messageBoxes;
 }
@@ -187,7 +187,7 @@ INT_PTR sendDialogCommand(HWND dialog, WORD commandId) {
     return procedure ? procedure(dialog, WM_COMMAND, commandId, 0) : 0;
 }
 
-const std::vector<DialogRecord>& dialogs() {
+std::vector<DialogRecord> dialogs() {
     std::lock_guard<std::mutex> guard(simMutex());
     return state().dialogs;
 }
@@ -203,7 +203,7 @@ void answerMenus(std::function<UINT_PTR(const MenuRecord&)> responder) {
     state().menuResponder = std::move(responder);
 }
 
-const std::vector<MenuRecord>& menus() {
+std::vector<MenuRecord> menus() {
     std::lock_guard<std::mutex> guard(simMutex());
     return state().menus;
 }

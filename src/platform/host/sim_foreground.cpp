@@ -138,12 +138,12 @@ void setForegroundPolicy(ForegroundPolicy policy) {
     state().policy = policy;
 }
 
-const std::vector<ForegroundRequest>& foregroundRequests() {
+std::vector<ForegroundRequest> foregroundRequests() {
     std::lock_guard<std::mutex> guard(simMutex());
     return state().foregroundRequests;
 }
 
-const std::vector<AttachCall>& attachCalls() {
+std::vector<AttachCall> attachCalls() {
     std::lock_guard<std::mutex> guard(simMutex());
     return state().attachCalls;
 }
@@ -153,12 +153,12 @@ bool inputAttached() {
     return !state().attachments.empty();
 }
 
-const std::vector<HWND>& flashedWindows() {
+std::vector<HWND> flashedWindows() {
     std::lock_guard<std::mutex> guard(simMutex());
     return state().flashedWindows;
 }
 
-const std::vector<ShowCall>& showCalls() {
+std::vector<ShowCall> showCalls() {
     std::lock_guard<std::mutex> guard(simMutex());
     return state().showCalls;
 }

@@ -184,12 +184,12 @@ void failHookInstallation(bool fail) {
     state().hookInstallationFails = fail;
 }
 
-const std::vector<KeyDelivery>& deliveredKeys() {
+std::vector<KeyDelivery> deliveredKeys() {
     std::lock_guard<std::mutex> guard(simMutex());
     return state().deliveredKeys;
 }
 
-const std::vector<SyntheticKey>& syntheticKeys() {
+std::vector<SyntheticKey> syntheticKeys() {
     std::lock_guard<std::mutex> guard(simMutex());
     return state().syntheticKeys;
 }

@@ -103,7 +103,7 @@ HICON WINAPI LoadIconW(HINSTANCE instance, LPCWSTR name) {
 
 namespace sim {
 
-const std::vector<ShellExecuteRecord>& shellExecutions() {
+std::vector<ShellExecuteRecord> shellExecutions() {
     std::lock_guard<std::mutex> guard(simMutex());
     return state().shellExecutions;
 }
@@ -115,7 +115,7 @@ void registerProgram(const std::wstring& file, const std::wstring& imagePath,
     state().programs[file] = Program{imagePath, exeFile, windowTitle, windowClass};
 }
 
-const std::vector<TrayIcon>& trayIcons() {
+std::vector<TrayIcon> trayIcons() {
     std::lock_guard<std::mutex> guard(simMutex());
     return state().trayIcons;
 }

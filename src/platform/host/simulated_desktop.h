@@ -2,6 +2,10 @@
 // Tests build a desktop (processes, windows, desktops), set how the system
 // refuses or fails, act as the user (keys, clicks, answers to boxes) and read
 // what the product did that a person would notice.
+//
+// The recorders (foregroundRequests(), messageBoxes(), trayIcons() and the
+// rest) return copies taken under the desktop's lock: the hook thread and the
+// product's other threads may add to them while a test reads.
 #pragma once
 
 #include "platform/host/win32_stand_in.h"
@@ -96,20 +100,20 @@ struct ForegroundRequest {
     HWND window;
     bool granted;
 };
-const std::vector<ForegroundRequest>& foregroundRequests();
+std::vector<ForegroundRequest> foregroundRequests();
 struct AttachCall {
     DWORD from;
     DWORD to;
     BOOL attach;
 };
-const std::vector<AttachCall>& attachCalls();
+std::vector<AttachCall> attachCalls();
 bool inputAttached();                       // any attachment still in force
-const std::vector<HWND>& flashedWindows();  // FlashWindow calls, in order
+std::vector<HWND> flashedWindows();  // FlashWindow calls, in order
 struct ShowCall {
     HWND window;
     int command;
 };
-const std::vector<ShowCall>& showCalls();
+std::vector<ShowCall> showCalls();
 
 // ---- Virtual desktops -----------------------------------------------------------
 
@@ -141,12 +145,12 @@ struct KeyDelivery {
     DWORD virtualKey;
     bool down;
 };
-const std::vector<KeyDelivery>& deliveredKeys();
+std::vector<KeyDelivery> deliveredKeys();
 struct SyntheticKey {
     BYTE virtualKey;
     DWORD flags;
 };
-const std::vector<SyntheticKey>& syntheticKeys();  // keybd_event calls of the product
+std::vector<SyntheticKey> syntheticKeys();  // keybd_event calls of the product
 
 // ---- Message boxes, dialogs, menus -----------------------------------------------
 
@@ -159,7 +163,7 @@ struct MessageBoxRecord {
 // The responder answers each box; without one every box is answered IDOK
 // (IDNO for a Yes/No box).
 void answerMessageBoxes(std::function<int(const MessageBoxRecord&)> responder);
-const std::vector<MessageBoxRecord>& messageBoxes();
+std::vector<MessageBoxRecord> messageBoxes();
 
 struct DialogRecord {
     HINSTANCE instance;
@@ -173,7 +177,7 @@ struct DialogRecord {
 // dialog still open when it returns is ended with -1.
 void answerDialogs(std::function<void(HWND dialog)> responder);
 INT_PTR sendDialogCommand(HWND dialog, WORD commandId);  // the user clicks a control
-const std::vector<DialogRecord>& dialogs();
+std::vector<DialogRecord> dialogs();
 bool dialogEnded(HWND dialog);
 
 struct MenuItem {
@@ -192,7 +196,7 @@ struct MenuRecord {
 // The user picks an item id (0: clicks elsewhere). The pick reaches the owner
 // as a posted WM_COMMAND, as the real menu does.
 void answerMenus(std::function<UINT_PTR(const MenuRecord&)> responder);
-const std::vector<MenuRecord>& menus();
+std::vector<MenuRecord> menus();
 void setCursorPos(int x, int y);
 
 // Dispatches every message waiting in the calling thread's queue (what a
@@ -211,7 +215,7 @@ struct ShellExecuteRecord {
     std::wstring directory;
     int showCommand;
 };
-const std::vector<ShellExecuteRecord>& shellExecutions();
+std::vector<ShellExecuteRecord> shellExecutions();
 // A program the shell can start: opening `file` starts a process with that
 // image path and snapshot name and opens a window with the title and class,
 // which comes to the front.
@@ -228,7 +232,7 @@ struct TrayIcon {
     std::wstring tip;
     DWORD cbSize;
 };
-const std::vector<TrayIcon>& trayIcons();  // icons currently in the notification area
+std::vector<TrayIcon> trayIcons();  // icons currently in the notification area
 
 void setIconResourcePresent(bool present);  // LoadIconW of group 103
 
