@@ -1,6 +1,7 @@
-# The product: VelmoraDemo.exe with its resources, and the programs of the
+# The product: VelmoraDemo.exe with its resources; the programs of the
 # end-to-end tests: the driver that acts as the user, and the fixture that
-# opens windows of chosen kinds (installed as mspaint.exe too).
+# opens windows of chosen kinds (installed as mspaint.exe too); and the
+# benchmark program of scripts/bench.
 target_sources(velmora PRIVATE ${CMAKE_SOURCE_DIR}/src/platform/clock_windows.cpp)
 # Every program here is built for the wide-character API of Windows 10; the
 # product's code also keeps the Windows headers lean and free of min/max.
@@ -13,9 +14,11 @@ add_executable(VelmoraDemo WIN32
 target_link_libraries(VelmoraDemo PRIVATE velmora)
 add_executable(velmora_driver ${CMAKE_SOURCE_DIR}/tests/e2e/driver/driver.cpp)
 add_executable(velmora_fixture WIN32 ${CMAKE_SOURCE_DIR}/tests/e2e/fixture/fixture.cpp)
+# The measurements of scripts/bench under Wine, over the product's catalogue.
+add_executable(velmora_wine_bench ${CMAKE_SOURCE_DIR}/bench/wine/wine_bench.cpp)
 
 # With MinGW, WIN32 above already links the WIN32 ones with -mwindows.
-foreach(program VelmoraDemo velmora_driver velmora_fixture)
+foreach(program VelmoraDemo velmora_driver velmora_fixture velmora_wine_bench)
   target_link_libraries(${program} PRIVATE user32 gdi32 shell32 ole32 uuid)
   if(MINGW)
     target_link_options(${program} PRIVATE -municode -static -static-libgcc -static-libstdc++)
@@ -31,5 +34,7 @@ if(MSVC)
   target_link_options(VelmoraDemo PRIVATE /MANIFEST:NO)
 endif()
 
-# The driver lists what the product's own catalogue lists, with its code.
+# The driver lists what the product's own catalogue lists, with its code; the
+# benchmark program times that code.
 target_link_libraries(velmora_driver PRIVATE velmora)
+target_link_libraries(velmora_wine_bench PRIVATE velmora)

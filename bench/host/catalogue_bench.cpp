@@ -1,5 +1,8 @@
 // The window catalogue over the simulated desktop: one window-list build with
-// 50, 200 and 400 switchable windows, and one executable-name call.
+// 50, 200 and 400 switchable windows, and one executable-name call. The build
+// also reports how many calls that name a window it makes per top-level
+// window: under Wine each is a round trip to the server, so that count times
+// the cost of one round trip is what a refresh costs on any machine.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -18,14 +21,34 @@ void openWindows(int count) {
     }
 }
 
+// Every stand-in call so far that named one of the top-level windows.
+int windowQueries() {
+    int queries = 0;
+    for (HWND window : sim::zOrder()) queries += sim::queriesMade(window);
+    return queries;
+}
+
 IVirtualDesktopManager* quietDesktopManager() {
     CapturedOutput quiet;
     return createDesktopManager(GetForegroundWindow());
 }
 
+// The calls of one build that name a window, per top-level window, with the
+// virtual-desktop manager absent as it is under Wine (where the refresh is
+// timed), so that the count and the time describe the same work.
+double windowCallsPerWindowAsUnderWine() {
+    std::vector<HWND> handleList;
+    std::vector<WindowEntry> windowList;
+    const int before = windowQueries();
+    buildWindowList(handleList, windowList, nullptr);
+    return static_cast<double>(windowQueries() - before) /
+           static_cast<double>(sim::zOrder().size());
+}
+
 void BM_BuildWindowList(benchmark::State& state) {
     sim::reset();
     openWindows(static_cast<int>(state.range(0)));
+    const double windowCalls = windowCallsPerWindowAsUnderWine();
     IVirtualDesktopManager* manager = quietDesktopManager();
     std::vector<HWND> handleList;
     std::vector<WindowEntry> windowList;
@@ -34,6 +57,7 @@ void BM_BuildWindowList(benchmark::State& state) {
         benchmark::DoNotOptimize(windowList.data());
     }
     state.counters["listed"] = static_cast<double>(windowList.size());
+    state.counters["window_calls_per_window"] = windowCalls;
     sim::reset();
 }
 BENCHMARK(BM_BuildWindowList)->Arg(50)->Arg(200)->Arg(400)->Unit(benchmark::kMicrosecond);

@@ -6,8 +6,8 @@
 # Wine's server does work on the program's behalf (every window query is a
 # round trip to it); its CPU time over the same period is printed too.
 # To show where the time goes it then measures a bare copy of the switch
-# loop's idle cycle, and its pauses alone, in the driver. Prints figures;
-# asserts nothing.
+# loop's idle cycle, and its pauses alone, in the benchmark program. Prints
+# figures; asserts nothing.
 #
 # Usage: bench/wine/idle.sh BUILD_DIR [SECONDS]
 # SECONDS (60 by default) must stay under 120: at two minutes without a
@@ -78,13 +78,13 @@ echo "idle-cpu seconds=$seconds app-cpu-s-per-min=$(per_minute $((app_after - ap
 echo "idle-rss app-kb=$app_rss notepad-kb=$notepad_rss ratio=$(awk -v a="$app_rss" -v n="$notepad_rss" 'BEGIN { printf "%.2f", a / n }')"
 
 # Where the program's idle time goes: the same cycle without the program
-# around it (the driver's idle-cycles), and its pauses alone, each measured
+# around it (the benchmark program's idle-cycles), and its pauses alone, each measured
 # from outside like the program over 15 s, then the queries call by call.
 bare_cycle_us() {  # bare_cycle_us [pause-only]: run time per 100 ms cycle, in us
-  start_bg cycles "$E2E_DRIVER" idle-cycles 190 "$@"
+  start_bg cycles "$E2E_BENCH" idle-cycles 190 "$@"
   sleep 1.5
   local pid before after
-  pid=$(process_running velmora_driver.exe) || { bg_wait cycles 30000; echo "?"; return; }
+  pid=$(process_running velmora_wine_bench.exe) || { bg_wait cycles 30000; echo "?"; return; }
   before=$(run_ns "$pid")
   sleep 15
   after=$(run_ns "$pid")
@@ -92,5 +92,5 @@ bare_cycle_us() {  # bare_cycle_us [pause-only]: run time per 100 ms cycle, in u
   awk -v ns=$((after - before)) 'BEGIN { printf "%.0f", ns / 1000 / 150 }'
 }
 echo "idle-cycle bare-cycle-us=$(bare_cycle_us) pause-only-us=$(bare_cycle_us pause-only)"
-echo "what the queries of one idle cycle cost under Wine, back to back, measured in the driver:"
-drv bench-idle-calls | sed 's/^bench-idle-call /  /'
+echo "what the queries of one idle cycle cost under Wine, back to back, measured in the benchmark program:"
+bench_drv bench-idle-calls | sed 's/^bench-idle-call /  /'

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Alt+Tab to foreground change under Wine: with Wine's notepad and explorer,
-# the Paint stand-in and the program running, the driver injects Alt+Tab,
-# polls GetForegroundWindow every millisecond and times the change with
-# QueryPerformanceCounter, then pauses before the next switch. Prints the
-# median and the 95th percentile; asserts nothing.
+# the Paint stand-in and the program running, the benchmark program injects
+# Alt+Tab, polls GetForegroundWindow every millisecond and times the change
+# with QueryPerformanceCounter, then pauses before the next switch. Prints
+# the median and the 95th percentile; asserts nothing.
 #
 # Usage: bench/wine/switch_latency.sh BUILD_DIR [SWITCHES] [PAUSE_MS]
 set -uo pipefail
@@ -19,4 +19,4 @@ open_demo_programs_and_product || exit 1
 bring_forward "title=Untitled - Notepad" || exit 1
 drv sleep 300 >/dev/null
 # Every switch's line, then the summary line "bench-switch ...".
-drv bench-switch "$switches" "$pause"
+bench_drv bench-switch "$switches" "$pause"

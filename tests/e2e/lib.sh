@@ -10,7 +10,9 @@
 #   E2E_PREFIX E2E_DISPLAY E2E_WORK  the prefix, the display, a scratch folder
 #   E2E_ARTIFACTS      where screenshots and logs are kept (BUILD_DIR/e2e-artifacts)
 #   E2E_PRODUCT E2E_DRIVER E2E_FIXTURE  the three programs (Unix paths)
+#   E2E_BENCH          the Wine benchmark program (bench/wine/, scripts/bench only)
 #   drv ARGS...        the driver: one line per fact on standard output
+#   bench_drv ARGS...  the Wine benchmark program, the same way
 #   start_bg NAME EXE ARGS...  a program of ours in the background; its pid is
 #                      in E2E_PIDS[NAME], its streams in $E2E_WORK/NAME.out/.err
 # e2e_stop (also run on exit) ends what we started, wineserver first.
@@ -149,6 +151,7 @@ e2e_start() {
   E2E_PRODUCT=$build_dir/VelmoraDemo.exe
   E2E_DRIVER=$build_dir/velmora_driver.exe
   E2E_FIXTURE=$build_dir/velmora_fixture.exe
+  E2E_BENCH=$build_dir/velmora_wine_bench.exe
   local program
   for program in "$E2E_DRIVER" "$E2E_FIXTURE"; do
     [ -f "$program" ] || { e2e_log "missing $program (build the windows target first)"; return 1; }
@@ -206,6 +209,7 @@ e2e_no_background_left() {
 
 # The driver, run in the foreground; its output is on standard output.
 drv() { e2e_wine "$E2E_DRIVER" "$@" </dev/null 2>>"$E2E_WORK/driver.err"; }
+bench_drv() { e2e_wine "$E2E_BENCH" "$@" </dev/null 2>>"$E2E_WORK/bench.err"; }
 
 # start_bg NAME EXE ARGS...: a program in the background, streams to files.
 start_bg() {

@@ -24,17 +24,16 @@
 //   tap tab|VK | type TEXT | alt-type TEXT | alt-tab | alt-tab-tab
 //   alt-tab-every PERIOD DURATION (one quick Alt+Tab at the start of every
 //   PERIOD ms for DURATION ms; says how many and how many started late)
-//   sleep MS | bench-refresh REPS | bench-calls | bench-switch COUNT [PAUSE]
-//   bench-idle-calls (the CPU time of the calls of one idle switch-loop cycle)
-//   idle-cycles COUNT [pause-only] (COUNT idle switch-loop cycles, or pauses
-//   alone, for a CPU measurement from outside)
+//   sleep MS
+// The measurements of scripts/bench are velmora_wine_bench.exe's
+// (bench/wine/wine_bench.cpp).
 #include "windows/executable_name.h"
-#include "windows/switchable_window.h"
 #include "windows/window_entry.h"
 #include "windows/window_list.h"
 
 #include <windows.h>
 
+#include "../common/desktop.h"
 #include "../common/text.h"
 #include "../common/utf8.h"
 
@@ -118,17 +117,6 @@ std::wstring processImage(DWORD pid) {
     std::wstring image = QueryFullProcessImageNameW(process, 0, path, &size) ? path : L"?";
     CloseHandle(process);
     return image;
-}
-
-std::vector<HWND> topLevelWindows() {
-    std::vector<HWND> windows;
-    EnumWindows(
-        [](HWND window, LPARAM list) -> BOOL {
-            reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&windows));
-    return windows;
 }
 
 std::vector<HWND> childWindows(HWND parent) {
@@ -215,17 +203,6 @@ HWND findWindow(const std::vector<Condition>& conditions) {
 
 // ---- time ---------------------------------------------------------------------
 
-double nowMs() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
-    return static_cast<double>(counter.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
-
 // Polls until the test holds or the time is up; says how long it waited.
 bool pollFor(int timeoutMs, const std::function<bool()>& test) {
     double start = nowMs();
@@ -239,30 +216,7 @@ bool pollFor(int timeoutMs, const std::function<bool()>& test) {
     }
 }
 
-double percentile(std::vector<double> values, double fraction) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    size_t index = static_cast<size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
-    return values[std::min(index, values.size() - 1)];
-}
-
-std::string millis(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3f", value);
-    return text;
-}
-
 // ---- keys ---------------------------------------------------------------------
-
-// A key event as a keyboard would make it, with its scan code.
-INPUT keyInput(WORD vk, bool up) {
-    INPUT input{};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = vk;
-    input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
-    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    return input;
-}
 
 void sendKey(WORD vk, bool up) {
     INPUT input = keyInput(vk, up);
@@ -625,168 +579,6 @@ bool cmdSleep(const Args& args) {
     return true;
 }
 
-// One refresh of the catalogue and the executable-name query, timed.
-bool cmdBenchRefresh(const Args& args) {
-    int reps = args.size() > 1 ? intArg(args[1]) : 20;
-    IVirtualDesktopManager* manager = createDesktopManager(GetForegroundWindow());
-    std::vector<HWND> handles;
-    std::vector<WindowEntry> entries;
-    std::vector<double> builds;
-    for (int i = 0; i < reps; ++i) {
-        double start = nowMs();
-        buildWindowList(handles, entries, manager);
-        builds.push_back(nowMs() - start);
-    }
-    std::vector<double> names;
-    for (int i = 0; i < reps; ++i)
-        for (const WindowEntry& entry : entries) {
-            double start = nowMs();
-            std::string name = executableName(entry.handle);
-            names.push_back(nowMs() - start);
-        }
-    say("bench-refresh top-level=" + std::to_string(topLevelWindows().size()) +
-        " listed=" + std::to_string(entries.size()) + " reps=" + std::to_string(reps) +
-        " build-ms-median=" + millis(percentile(builds, 0.5)) + " build-ms-p95=" +
-        millis(percentile(builds, 0.95)) + " exe-name-ms-median=" + millis(percentile(names, 0.5)) +
-        " exe-name-ms-p95=" + millis(percentile(names, 0.95)));
-    return true;
-}
-
-// What one refresh is made of under Wine: the cost of each query that the
-// switchable-window test and the list make, per window, over every top-level
-// window; the best of five passes, so that a busy machine shows less.
-bool cmdBenchCalls(const Args&) {
-    std::vector<HWND> windows = topLevelWindows();
-    auto timeEach = [&](const char* name, const std::function<void(HWND)>& query) {
-        double best = 1e18;
-        for (int pass = 0; pass < 5; ++pass) {
-            double start = nowMs();
-            for (HWND window : windows) query(window);
-            best = std::min(best, nowMs() - start);
-        }
-        double perCallUs = best * 1000.0 / static_cast<double>(std::max<size_t>(windows.size(), 1));
-        char text[128];
-        std::snprintf(text, sizeof text, "bench-call %s us-per-window=%.1f windows=%zu", name,
-                      perCallUs, windows.size());
-        say(text);
-    };
-    double best = 1e18;
-    for (int pass = 0; pass < 5; ++pass) {
-        double start = nowMs();
-        topLevelWindows();
-        best = std::min(best, nowMs() - start);
-    }
-    say("bench-call EnumWindows ms-total=" + millis(best));
-    wchar_t text[256];
-    char ansi[256];
-    timeEach("IsWindowVisible", [](HWND w) { IsWindowVisible(w); });
-    timeEach("GetWindowTextLengthW", [](HWND w) { GetWindowTextLengthW(w); });
-    timeEach("GetWindowLongW", [](HWND w) { GetWindowLongW(w, GWL_EXSTYLE); });
-    timeEach("GetAncestor", [](HWND w) { GetAncestor(w, GA_ROOT); });
-    timeEach("GetWindow", [](HWND w) { GetWindow(w, GW_OWNER); });
-    timeEach("GetClassNameW", [&](HWND w) { GetClassNameW(w, text, 256); });
-    timeEach("GetWindowTextW", [&](HWND w) { GetWindowTextW(w, text, 256); });
-    timeEach("GetShellWindow", [](HWND) { GetShellWindow(); });
-    timeEach("GetWindowTextA", [&](HWND w) { GetWindowTextA(w, ansi, 256); });
-    timeEach("isSwitchableWindow", [](HWND w) { isSwitchableWindow(w); });
-    // Not a window query: what the hook's key-state check costs under Wine.
-    timeEach("GetAsyncKeyState", [](HWND) { GetAsyncKeyState(VK_MENU); });
-    return true;
-}
-
-// The CPU time of this thread, user and kernel, in microseconds.
-double threadCpuUs() {
-    FILETIME created, exited, kernel, user;
-    if (!GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user)) return 0;
-    auto us = [](const FILETIME& time) {
-        return static_cast<double>((static_cast<ULONGLONG>(time.dwHighDateTime) << 32) |
-                                   time.dwLowDateTime) /
-               10.0;
-    };
-    return us(kernel) + us(user);
-}
-
-// The queries of an idle cycle of the switch loop (one foreground query, two
-// queue peeks), call by call, back to back: CPU time and wall time per call.
-// (The thread times that Wine gives are counted in 10 ms steps: enough for
-// 20000 calls, too coarse for a few 100 ms pauses; idle-cycles is measured
-// from outside instead.)
-bool cmdBenchIdleCalls(const Args&) {
-    auto timeCall = [](const char* name, int reps, const std::function<void()>& call) {
-        const double cpuStart = threadCpuUs();
-        const double start = nowMs();
-        for (int i = 0; i < reps; ++i) call();
-        const double wallUs = (nowMs() - start) * 1000.0 / reps;
-        const double cpuUs = (threadCpuUs() - cpuStart) / reps;
-        char text[160];
-        std::snprintf(text, sizeof text, "bench-idle-call %s cpu-us=%.1f wall-us=%.1f reps=%d",
-                      name, cpuUs, wallUs, reps);
-        say(text);
-    };
-    MSG message;
-    timeCall("GetForegroundWindow", 20000, [] { GetForegroundWindow(); });
-    timeCall("PeekMessageW-remove", 20000,
-             [&] { PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE); });
-    timeCall("PeekMessageW-noremove", 20000,
-             [&] { PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE); });
-    return true;
-}
-
-// What the switch loop does while nothing happens, and nothing else: one
-// foreground query, two queue peeks and a 100 ms pause per cycle; with
-// "pause-only", the pauses alone.
-bool cmdIdleCycles(const Args& args) {
-    if (!needArgs(args, 2, "idle-cycles COUNT [pause-only]")) return false;
-    const int count = intArg(args[1]);
-    const bool pauseOnly = args.size() > 2 && args[2] == L"pause-only";
-    MSG message;
-    for (int i = 0; i < count; ++i) {
-        if (!pauseOnly) {
-            GetForegroundWindow();
-            PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE);
-            PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
-        }
-        Sleep(100);
-    }
-    say("idle-cycles " + std::to_string(count));
-    return true;
-}
-
-// Alt+Tab, then the time until the foreground window is another one.
-bool cmdBenchSwitch(const Args& args) {
-    int count = args.size() > 1 ? intArg(args[1]) : 50;
-    int pause = args.size() > 2 ? intArg(args[2]) : 250;
-    std::vector<double> latencies;
-    int timeouts = 0;
-    for (int i = 0; i < count; ++i) {
-        HWND before = GetForegroundWindow();
-        INPUT inputs[4] = {keyInput(VK_MENU, false), keyInput(VK_TAB, false),
-                           keyInput(VK_TAB, true), keyInput(VK_MENU, true)};
-        double start = nowMs();
-        SendInput(4, inputs, sizeof(INPUT));
-        HWND after = before;
-        while (after == before && nowMs() - start < 3000) {
-            Sleep(1);
-            after = GetForegroundWindow();
-        }
-        double elapsed = nowMs() - start;
-        if (after == before)
-            ++timeouts;
-        else
-            latencies.push_back(elapsed);
-        say("switch " + std::to_string(i) + " ms=" + millis(elapsed) +
-            " from=" + handleText(before) + " to=" + handleText(after));
-        // A pause that moves through the switch loop's 100 ms poll, so that
-        // the presses fall at every phase of it, as a hand's would.
-        Sleep(static_cast<DWORD>(pause + (i * 53) % 101));
-    }
-    say("bench-switch switches=" + std::to_string(latencies.size()) + " timeouts=" +
-        std::to_string(timeouts) + " median-ms=" + millis(percentile(latencies, 0.5)) + " p95-ms=" +
-        millis(percentile(latencies, 0.95)) + " min-ms=" + millis(percentile(latencies, 0)) +
-        " max-ms=" + millis(percentile(latencies, 1)));
-    return timeouts == 0;
-}
-
 bool runCommand(const Args& args) {
     const std::wstring& name = args[0];
     if (name == L"foreground") return cmdForeground(args);
@@ -812,11 +604,6 @@ bool runCommand(const Args& args) {
     if (name == L"alt-tab-tab") return cmdAltTab(true);
     if (name == L"alt-tab-every") return cmdAltTabEvery(args);
     if (name == L"sleep") return cmdSleep(args);
-    if (name == L"bench-refresh") return cmdBenchRefresh(args);
-    if (name == L"bench-switch") return cmdBenchSwitch(args);
-    if (name == L"bench-calls") return cmdBenchCalls(args);
-    if (name == L"bench-idle-calls") return cmdBenchIdleCalls(args);
-    if (name == L"idle-cycles") return cmdIdleCycles(args);
     return fail("unknown command: " + toUtf8(name));
 }
 
