@@ -28,6 +28,7 @@ Tally tallyOf(const Outcomes& outcomes, const Outcomes& recent) {
         tally.gestures += outcome.gestures;
         tally.notReached += !outcome.reached;
         tally.wrongWindows += outcome.wrongWindows;
+        tally.stillGestures += outcome.stillGestures;
         tally.seconds += outcome.seconds();
         if (i < recent.size() && recent[i].firstPressHit && !outcome.firstPressHit)
             tally.regrets += 1;
@@ -47,6 +48,7 @@ void add(Tally& sum, const Tally& more) {
     sum.gestures += more.gestures;
     sum.notReached += more.notReached;
     sum.wrongWindows += more.wrongWindows;
+    sum.stillGestures += more.stillGestures;
     sum.seconds += more.seconds;
     sum.regrets += more.regrets;
     sum.returns += more.returns;

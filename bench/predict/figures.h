@@ -15,6 +15,7 @@ struct Tally {
     long long gestures = 0;
     long long notReached = 0;
     long long wrongWindows = 0;
+    long long stillGestures = 0;
     double seconds = 0;
     long long regrets = 0;       // the system's first press was right, this one's was not
     long long returns = 0;       // keyboard switches from a window left that way before

@@ -22,9 +22,10 @@ struct SwitchOutcome {
     bool firstPressHit = false;
     bool reached = false;  // by the keyboard, before the user gave up
     int tabs = 0;
-    int gestures = 0;      // Alt+Tab gestures: a single or a double press each
-    int keystrokes = 0;    // Alt and Tab key-downs, and 1 for a final click
-    int wrongWindows = 0;  // gestures that left a window other than the target in front
+    int gestures = 0;       // Alt+Tab gestures: a single or a double press each
+    int keystrokes = 0;     // Alt and Tab key-downs, and 1 for a final click
+    int wrongWindows = 0;   // gestures that left a window other than the target in front
+    int stillGestures = 0;  // ... of which left the same window in front: nothing came forward
     double waitSeconds = 0;
     int sinceTaskChange = 0;
 

@@ -18,6 +18,7 @@ constexpr int64_t kGapsMs[] = {200, 280, 350};
 constexpr double kShares[] = {1.0, 0.5, 0.25};
 constexpr int64_t kMainGapMs = 280;
 constexpr int kVariationSize = 8;
+constexpr size_t kLabelWidth = 18;
 constexpr int kCurvePoints[] = {1, 2, 3, 4, 5, 10, 20, 30};
 
 struct Options {
@@ -104,14 +105,14 @@ double secondsPerSwitch(const Tally& tally) {
 }
 
 void printHitsAndTimeHeader(std::ostream& out, const std::string& first) {
-    out << padded(first, 16)
+    out << padded(first, kLabelWidth)
         << "| first-press hit %       | seconds per switch      | not reached % | keyboard\n"
-        << padded("", 16)
+        << padded("", kLabelWidth)
         << "| program Alt+Tab  oracle | program Alt+Tab  oracle | program oracle| switches\n";
 }
 
 void printHitsAndTime(std::ostream& out, const std::string& label, const Comparison& c) {
-    out << padded(label, 16)
+    out << padded(label, kLabelWidth)
         << cells("%8.1f", {hitPercent(c.program), hitPercent(c.recent), hitPercent(c.oracle)})
         << cells("%8.2f", {secondsPerSwitch(c.program), secondsPerSwitch(c.recent),
                            secondsPerSwitch(c.oracle)})
@@ -121,22 +122,25 @@ void printHitsAndTime(std::ostream& out, const std::string& label, const Compari
 }
 
 void printEffortHeader(std::ostream& out) {
-    out << padded("", 16)
-        << "| Tabs per switch      | gestures per  | wrong windows | toggle  | pick changed on "
-           "return %\n"
-        << padded("", 16)
-        << "| program Alt+Tab orcl | program oracle| program oracle| regret %| program Alt+Tab "
-           "oracle\n";
+    out << padded("", kLabelWidth)
+        << "| Tabs per switch         | gestures per  | wrong windows | nothing | toggle  | pick "
+           "changed on return %\n"
+        << padded("", kLabelWidth)
+        << "| program Alt+Tab  oracle | program oracle| per 100       | came    | regret %|\n"
+        << padded("", kLabelWidth)
+        << "|                         | switch        | program oracle| forward |         | "
+           "program Alt+Tab  oracle\n";
 }
 
 void printEffort(std::ostream& out, const std::string& label, const Comparison& c) {
     const long long n = c.program.switches;
-    out << padded(label, 16)
-        << cells("%7.2f", {perSwitch(c.program.tabs, n), perSwitch(c.recent.tabs, n),
+    out << padded(label, kLabelWidth)
+        << cells("%8.2f", {perSwitch(c.program.tabs, n), perSwitch(c.recent.tabs, n),
                            perSwitch(c.oracle.tabs, n)})
         << cells("%7.2f", {perSwitch(c.program.gestures, n), perSwitch(c.oracle.gestures, n)})
         << cells("%7.1f", {100 * perSwitch(c.program.wrongWindows, n),
                            100 * perSwitch(c.oracle.wrongWindows, n)})
+        << cells("%8.1f", {100 * perSwitch(c.program.stillGestures, n)})
         << cells("%8.1f", {percent(c.program.regrets, n)})
         << cells("%8.1f", {percent(c.program.changedPicks, c.program.returns),
                            percent(c.recent.changedPicks, c.recent.returns),
@@ -148,7 +152,7 @@ void printLearningCurve(std::ostream& out, const std::string& regime, const Comp
     const std::pair<const char*, const Tally*> rows[] = {
         {"program", &c.program}, {"Alt+Tab", &c.recent}, {"oracle", &c.oracle}};
     for (const auto& row : rows) {
-        out << padded(regime + " " + row.first, 16) << "|";
+        out << padded(regime + " " + row.first, kLabelWidth) << "|";
         for (int point : kCurvePoints) {
             char cell[16];
             std::snprintf(cell, sizeof cell, "%6.0f", learningHitPercent(*row.second, point));
@@ -198,7 +202,7 @@ void printMainTables(std::ostream& out, const Options& options, const SweepResul
             printEffort(out, sizeLabel(regime, size), result.bySize.at(regime).at(size));
     }
     out << "\nFirst-press hit % by switch number after a task change, all sizes\n"
-        << padded("", 16) << "|     1     2     3     4     5    10    20    30\n";
+        << padded("", kLabelWidth) << "|     1     2     3     4     5    10    20    30\n";
     for (Regime regime : kRegimes)
         printLearningCurve(out, regimeName(regime), result.byRegime.at(regime));
 }

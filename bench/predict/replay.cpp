@@ -35,8 +35,8 @@ std::wstring imagePathOf(const std::string& app) {
 }
 
 struct Replay {
-    const Trace& trace;
-    const UserModel& user;
+    const Trace* trace = nullptr;
+    const UserModel* user = nullptr;
     SwitchLoopState loop;
     std::mt19937_64 random;
     std::map<std::string, DWORD> processOfApp;
@@ -100,7 +100,7 @@ void startLoop(Replay& replay) {
 }
 
 void openWindow(Replay& replay, int index) {
-    const TraceWindow& window = replay.trace.windows[index];
+    const TraceWindow& window = replay.trace->windows[index];
     auto process = replay.processOfApp.find(window.app);
     if (process == replay.processOfApp.end()) {
         process =
@@ -132,7 +132,7 @@ int64_t gesture(Replay& replay, int64_t t, int presses) {
     keyAt(t, VK_TAB, true);
     keyAt(t, VK_TAB, false);
     if (presses == 2) {
-        t += replay.user.secondTabGapNs;
+        t += replay.user->secondTabGapNs;
         runLoopUntil(replay, t);
         keyAt(t, VK_TAB, true);
         keyAt(t, VK_TAB, false);
@@ -163,6 +163,7 @@ void switchByKeyboard(Replay& replay, int target, int64_t t, SwitchOutcome& outc
             return;
         }
         outcome.wrongWindows += 1;
+        outcome.stillGestures += front == before;
         t = sim::now() + kLookNs;
     }
     outcome.keystrokes += 1;  // the click on the target
@@ -204,8 +205,11 @@ Outcomes replayThroughProgram(const Trace& trace, const UserModel& user) {
     CapturedOutput quiet;  // the loop's diagnostic lines are not the benchmark's output
     sim::reset();
     resetSwitchSignals();
-    Replay replay{trace,      user, {},   std::mt19937_64(user.seed), {}, {}, {}, {},
-                  sim::now(), 0,    false};
+    Replay replay;
+    replay.trace = &trace;
+    replay.user = &user;
+    replay.random.seed(user.seed);
+    replay.start = sim::now();
     Outcomes outcomes;
     for (const TraceEvent& event : trace.events) replayEvent(replay, event, outcomes);
     sim::reset();
