@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -225,7 +227,7 @@ void printVariations(std::ostream& out, const Options& options) {
     }
 }
 
-bool writePlotData(const std::string& path, const SweepResult& result, std::ostream& err) {
+void writePlotData(const std::string& path, const SweepResult& result) {
     std::ofstream data(path);
     data << "# regime program_hit alttab_hit oracle_hit program_s alttab_s oracle_s\n";
     for (Regime regime : kRegimes) {
@@ -234,8 +236,7 @@ bool writePlotData(const std::string& path, const SweepResult& result, std::ostr
              << ' ' << hitPercent(c.oracle) << ' ' << secondsPerSwitch(c.program) << ' '
              << secondsPerSwitch(c.recent) << ' ' << secondsPerSwitch(c.oracle) << '\n';
     }
-    if (!data) err << path << ": cannot be written\n";
-    return static_cast<bool>(data);
+    if (!data) throw std::runtime_error(path + ": cannot be written");
 }
 
 // ---- One recorded trace ------------------------------------------------------------------
@@ -255,6 +256,24 @@ void printTraceTables(std::ostream& out, const std::string& path, const Trace& t
     for (const auto& row : rows) printEffort(out, row.first, row.second);
 }
 
+// Everything is replayed before the first table is printed.
+void replayAndPrint(const Options& options, const Trace& trace, std::ostream& out) {
+    const auto started = std::chrono::steady_clock::now();
+    std::ostringstream tables;
+    if (!options.tracePath.empty()) {
+        printTraceTables(tables, options.tracePath, trace);
+    } else {
+        const SweepResult result = runMainSweep(options);
+        printMainTables(tables, options, result);
+        printVariations(tables, options);
+        if (!options.plotDataPath.empty()) writePlotData(options.plotDataPath, result);
+    }
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+    char line[96];
+    std::snprintf(line, sizeof line, "\nReplayed in %.1f s of wall-clock time.\n", took.count());
+    out << tables.str() << line;
+}
+
 }  // namespace
 
 int runPredictCommand(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
@@ -266,25 +285,19 @@ int runPredictCommand(int argc, const char* const* argv, std::ostream& out, std:
                "FILE]\n";
         return 2;
     }
-    const auto started = std::chrono::steady_clock::now();
+    Trace trace;
     if (!options.tracePath.empty()) {
-        Trace trace;
         TraceError error;
         if (!readTraceFile(options.tracePath, trace, error)) {
             err << "velmora_predict: " << describe(error) << "\n";
             return 2;
         }
-        printTraceTables(out, options.tracePath, trace);
-    } else {
-        const SweepResult result = runMainSweep(options);
-        if (!options.plotDataPath.empty() && !writePlotData(options.plotDataPath, result, err))
-            return 1;
-        printMainTables(out, options, result);
-        printVariations(out, options);
     }
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
-    char line[96];
-    std::snprintf(line, sizeof line, "\nReplayed in %.1f s of wall-clock time.\n", took.count());
-    out << line;
+    try {
+        replayAndPrint(options, trace, out);
+    } catch (const std::exception& failure) {
+        err << "velmora_predict: " << failure.what() << "\n";
+        return 1;
+    }
     return 0;
 }

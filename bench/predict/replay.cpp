@@ -15,6 +15,7 @@
 #include "hook/switch_signals.h"
 #include "platform/host/simulated_desktop.h"
 #include "support/captured_output.h"
+#include "support/demo_app_paths.h"
 #include "support/desktop_test.h"
 
 namespace {
@@ -28,9 +29,9 @@ std::wstring widen(const std::string& text) {
 }
 
 std::wstring imagePathOf(const std::string& app) {
-    if (app == "notepad" || app == "mspaint")
-        return L"C:\\Windows\\System32\\" + widen(app) + L".exe";
-    if (app == "explorer") return L"C:\\Windows\\explorer.exe";
+    if (app == "notepad") return kNotepadPath;
+    if (app == "mspaint") return kPaintPath;
+    if (app == "explorer") return kExplorerPath;
     return L"C:\\Program Files\\" + widen(app) + L"\\" + widen(app) + L".exe";
 }
 

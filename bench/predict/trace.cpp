@@ -120,8 +120,10 @@ std::string readLine(Reader& reader, const std::string& line) {
         return "time " + inQuotes(fields.time) + " is not a number of seconds";
     }
     if (event.timeNs < reader.lastTime) {
-        return "time goes backwards: " + fields.time + " s after " +
-               std::to_string(reader.lastTime / 1e9) + " s";
+        std::ostringstream text;
+        text << "time goes backwards: " << fields.time << " s after " << reader.lastTime / 1e9
+             << " s";
+        return text.str();
     }
     if (!kindNamed(fields.kind, event.kind)) {
         return "unknown kind of switch " + inQuotes(fields.kind) +
