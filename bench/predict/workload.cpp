@@ -46,8 +46,8 @@ const char* const kFolders[] = {"Documents", "Downloads", "Pictures",
                                 "Projects",  "Music",     "Desktop"};
 
 struct Generator {
-    const WorkloadSpec& spec;
-    RegimeHabits habits;
+    const WorkloadSpec* spec = nullptr;
+    RegimeHabits habits{};
     std::mt19937_64 random;
     Trace trace;
     std::vector<AppKind> apps;
@@ -107,7 +107,7 @@ void openNewWindow(Generator& g, int app) {
 // 4 to 6 applications, the demo three among them; Notepad has two windows
 // with the same title; the other windows go to any application.
 void openDesktop(Generator& g) {
-    const int appCount = std::min(4 + below(g, 3), g.spec.windows - 1);
+    const int appCount = std::min(4 + below(g, 3), g.spec->windows - 1);
     g.apps.assign(std::begin(kDemoApps), std::end(kDemoApps));
     std::vector<AppKind> others(std::begin(kOtherApps), std::end(kOtherApps));
     std::shuffle(others.begin(), others.end(), g.random);
@@ -115,10 +115,10 @@ void openDesktop(Generator& g) {
     std::vector<int> order;
     for (int app = 0; app < appCount; ++app) order.push_back(app);
     order.push_back(0);  // the second "Untitled - Notepad"
-    while (static_cast<int>(order.size()) < g.spec.windows)
+    while (static_cast<int>(order.size()) < g.spec->windows)
         order.push_back(1 + below(g, appCount - 1));
     std::shuffle(order.begin(), order.end(), g.random);
-    if (g.spec.regime == Regime::Demo) {
+    if (g.spec->regime == Regime::Demo) {
         // The round's windows open last, Notepad's in front: each is the
         // window of its application that a rule picks.
         for (int app : {2, 1, 0}) {
@@ -204,8 +204,8 @@ void openOrClose(Generator& g) {
     for (int index : g.openWindows) {
         if (!inTask(g, index) && index != g.current) closable.push_back(index);
     }
-    const bool close = !closable.empty() && open > g.spec.windows - 2 &&
-                       (open >= g.spec.windows + 2 || uniform(g) < 0.5);
+    const bool close = !closable.empty() && open > g.spec->windows - 2 &&
+                       (open >= g.spec->windows + 2 || uniform(g) < 0.5);
     if (!close) {
         openNewWindow(g, below(g, static_cast<int>(g.apps.size())));
         return;
@@ -230,7 +230,7 @@ int nextTarget(Generator& g) {
 
 void oneStep(Generator& g) {
     g.clock += nextGapNs(g);
-    const bool demo = g.spec.regime == Regime::Demo;
+    const bool demo = g.spec->regime == Regime::Demo;
     if (!demo && g.returnTo < 0 && uniform(g) < kOpenCloseChance) {
         openOrClose(g);
         return;
@@ -238,7 +238,7 @@ void oneStep(Generator& g) {
     if (!demo && g.returnTo < 0 && uniform(g) < kTaskChangeChance) newTask(g);
     const int target = nextTarget(g);
     if (target == g.current) return;
-    const bool keyboard = uniform(g) < g.spec.altTabShare;
+    const bool keyboard = uniform(g) < g.spec->altTabShare;
     g.sinceTaskChange += 1;
     g.trace.events.push_back(
         {g.clock, keyboard ? EventKind::AltTab : EventKind::Mouse, target, g.sinceTaskChange});
@@ -262,20 +262,10 @@ const char* regimeName(Regime regime) {
 }
 
 Trace generateWorkload(const WorkloadSpec& spec) {
-    Generator g{
-        spec,
-        habitsOf(spec.regime),
-        std::mt19937_64(spec.seed * 1000003 + spec.windows * 31 + static_cast<int>(spec.regime)),
-        {},
-        {},
-        {},
-        {},
-        -1,
-        0,
-        {},
-        0,
-        0,
-        -1};
+    Generator g;
+    g.spec = &spec;
+    g.habits = habitsOf(spec.regime);
+    g.random.seed(spec.seed * 1000003 + spec.windows * 31 + static_cast<int>(spec.regime));
     openDesktop(g);
     if (spec.regime == Regime::Demo) {
         demoTask(g);

@@ -101,7 +101,7 @@ TEST(Workload, TheSameSeedGivesTheSameTraceAndAnotherSeedAnother) {
     EXPECT_NE(targets(first), targets(other));
 }
 
-TEST(Workload, ShareOfSwitchesByMouseFollowsTheSpec) {
+TEST(Workload, ShareOfSwitchesByAltTabIsTheShareAskedFor) {
     WorkloadSpec spec;
     spec.switches = 1000;
     spec.altTabShare = 0.25;
