@@ -14,8 +14,18 @@ add_library(velmora_test_support STATIC ${VELMORA_SUPPORT_SOURCES})
 target_link_libraries(velmora_test_support PUBLIC velmora GTest::gtest)
 target_include_directories(velmora_test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests)
 
+# The prediction benchmark: the switch loop replayed against the system's
+# Alt+Tab. Built in every host preset, not only with the benchmarks, because
+# its own tests (tests/predict/) run under the sanitizers with the rest.
+file(GLOB VELMORA_PREDICT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/predict/*.cpp)
+list(REMOVE_ITEM VELMORA_PREDICT_SOURCES ${CMAKE_SOURCE_DIR}/bench/predict/main.cpp)
+add_library(velmora_predict_core STATIC ${VELMORA_PREDICT_SOURCES})
+target_link_libraries(velmora_predict_core PUBLIC velmora_test_support)
+add_executable(velmora_predict ${CMAKE_SOURCE_DIR}/bench/predict/main.cpp)
+target_link_libraries(velmora_predict PRIVATE velmora_predict_core)
+
 # One test program per subsystem folder under tests/.
-foreach(area platform base app windows order hook engine reliability)
+foreach(area platform base app windows order hook engine reliability predict)
   file(GLOB area_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${area}/*.cpp)
   if(area_sources)
     add_executable(${area}_tests ${area_sources})
@@ -25,6 +35,8 @@ foreach(area platform base app windows order hook engine reliability)
     gtest_discover_tests(${area}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
   endif()
 endforeach()
+target_link_libraries(predict_tests PRIVATE velmora_predict_core)
+target_compile_definitions(predict_tests PRIVATE VELMORA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 
 # The compiled resources of VelmoraDemo.exe, checked on the host.
 include(${CMAKE_SOURCE_DIR}/cmake/resources_check.cmake)

@@ -8,11 +8,8 @@
 #include <vector>
 
 #include "engine/switch_loop.h"
+#include "support/demo_app_paths.h"
 #include "support/desktop_test.h"
-
-inline const std::wstring kNotepadPath = L"C:\\Windows\\System32\\notepad.exe";
-inline const std::wstring kPaintPath = L"C:\\Windows\\System32\\mspaint.exe";
-inline const std::wstring kExplorerPath = L"C:\\Windows\\explorer.exe";
 
 // Written when the window a switch would bring forward is on another
 // virtual desktop.

@@ -1,0 +1,28 @@
+// Workloads generated from a seed: a desktop of a few applications and a
+// user who works in tasks (a pair of windows toggled between, or a habitual
+// cycle), takes detours and comes back, and now and then opens or closes a
+// window.
+#pragma once
+
+#include <cstdint>
+
+#include "bench/predict/trace.h"
+
+enum class Regime {
+    Toggle,  // pairs only, detours 10 %
+    Habit,   // 90 % of tasks are cycles, detours 10 %
+    Mixed,   // 40 % of tasks are cycles, detours 20 %
+    Demo     // the demo applications, round in the order of their rules
+};
+constexpr Regime kRegimes[] = {Regime::Toggle, Regime::Habit, Regime::Mixed, Regime::Demo};
+const char* regimeName(Regime regime);
+
+struct WorkloadSpec {
+    Regime regime = Regime::Mixed;
+    int windows = 8;  // open at the start
+    int switches = 2000;
+    double altTabShare = 1.0;  // the rest are made by mouse from the start
+    uint64_t seed = 1;
+};
+
+Trace generateWorkload(const WorkloadSpec& spec);
