@@ -7,6 +7,7 @@
 #include "base/app_globals.h"
 #include "hook/switch_signals.h"
 #include "platform/handle_closer.h"
+#include "windows/executable_name.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ bool isProcessRunning(const std::wstring& exeFile) {
     entry.dwSize = sizeof entry;
     for (BOOL more = Process32FirstW(snapshot, &entry); more;
          more = Process32NextW(snapshot, &entry)) {
-        if (exeFileOf(entry) == exeFile) {
+        if (sameExecutableName(exeFileOf(entry), exeFile)) {
             return true;
         }
     }

@@ -87,7 +87,7 @@ TEST_F(WelcomeDialogTest, OkWithAppsNotConfirmed_ShowsTheUnableBox_AfterTheDialo
         std::function<void()> arrange;
     };
     const FailureCase cases[] = {
-        {"Notepad's file name differs only in case", [] { registerDemoPrograms(L"Notepad.exe"); }},
+        {"Notepad's file name is another program's", [] { registerDemoPrograms(L"notepad2.exe"); }},
         {"the process snapshot fails",
          [] {
              registerDemoPrograms();
@@ -123,6 +123,23 @@ TEST_F(WelcomeDialogTest, OkWithAppsNotConfirmed_ShowsTheUnableBox_AfterTheDialo
         EXPECT_TRUE(dialogGoneBeforeBox);
         EXPECT_EQ(switchSignals.demoOrderRequested.load(), 0);
         EXPECT_EQ(sim::openProcessHandles(), 0);
+    }
+}
+
+// Windows 11's packaged Notepad runs as Notepad.exe.
+TEST_F(WelcomeDialogTest, OkWithNotepadsFileNameInCapitals_StillConfirmsTheApps) {
+    for (const wchar_t* exeFile : {L"Notepad.exe", L"NOTEPAD.EXE", L"nOtEpAd.ExE"}) {
+        SCOPED_TRACE(narrow(exeFile));
+        sim::reset();
+        resetSwitchSignals();
+        appInstance = sim::moduleHandle();
+        registerDemoPrograms(exeFile);
+
+        EXPECT_EQ(clickInDialog(IDOK), 2);
+
+        EXPECT_TRUE(sim::messageBoxes().empty());
+        EXPECT_EQ(GetForegroundWindow(), FindWindowW(nullptr, L"Untitled - Notepad"));
+        EXPECT_EQ(switchSignals.demoOrderRequested.load(), 1);
     }
 }
 
@@ -183,7 +200,7 @@ TEST_F(WelcomeDialogTest, OtherControlsAndMessages_AreLeftToTheDialog) {
 
 class IsProcessRunningTest : public DesktopTest {};
 
-TEST_F(IsProcessRunningTest, MatchesTheWholeFileName_CaseSensitively) {
+TEST_F(IsProcessRunningTest, MatchesTheWholeFileName_LetterCaseAside) {
     sim::addProcess(L"C:\\Windows\\System32\\notepad.exe");
     sim::addProcess(L"C:\\Windows\\explorer.exe");
     struct NameCase {
@@ -191,11 +208,10 @@ TEST_F(IsProcessRunningTest, MatchesTheWholeFileName_CaseSensitively) {
         bool running;
     };
     const NameCase cases[] = {
-        {L"notepad.exe", true},   {L"explorer.exe", true},
-        {L"Notepad.exe", false},  {L"NOTEPAD.EXE", false},
-        {L"notepad", false},      {L"otepad.exe", false},
-        {L"notepad.exe ", false}, {L" notepad.exe", false},
-        {L"mspaint.exe", false},  {L"", false},
+        {L"notepad.exe", true},   {L"explorer.exe", true}, {L"Notepad.exe", true},
+        {L"NOTEPAD.EXE", true},   {L"Explorer.EXE", true}, {L"MSPAINT.EXE", false},
+        {L"notepad", false},      {L"otepad.exe", false},  {L"notepad.exe ", false},
+        {L" notepad.exe", false}, {L"mspaint.exe", false}, {L"", false},
     };
     for (const NameCase& c : cases) {
         SCOPED_TRACE(narrow(c.name));
