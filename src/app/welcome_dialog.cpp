@@ -1,5 +1,7 @@
 #include "app/welcome_dialog.h"
 
+#include "app/static_text_fit.h"
+
 #include <algorithm>
 #include <iterator>
 #include <string_view>
@@ -66,6 +68,7 @@ INT_PTR handleWelcomeCommand(HWND dialog, WORD command) {
 INT_PTR CALLBACK welcomeDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
         case WM_INITDIALOG:
+            fitStaticTexts(dialog);
             return TRUE;  // the system gives the focus to the default button
         case WM_COMMAND:
             return handleWelcomeCommand(dialog, LOWORD(wParam));
