@@ -2,7 +2,8 @@
 // byte of every code unit; the cut keeps what lies after the last '/' or '\'
 // and before the first '.'; a window whose process has that image path gets
 // that name, or the empty name (with the error line when the path cannot be
-// read), and the process handle is closed whatever happened.
+// read), and the process handle is closed whatever happened. Two names are
+// the same name when they are equal with their ASCII letters folded.
 //
 // Input: one byte of faults (1: the process cannot be opened, 2: its path
 // cannot be read, 4: the window is gone), then the path, two bytes a unit.
@@ -39,6 +40,30 @@ void checkCut(const std::string& narrow) {
             "the name ends at the first dot or at the end");
 }
 
+template <typename Text>
+Text lowerAscii(Text text) {
+    for (auto& unit : text) {
+        if (unit >= 'A' && unit <= 'Z') unit = static_cast<typename Text::value_type>(unit + 32);
+    }
+    return text;
+}
+
+// Two names are the same when they are equal once A-Z are read as a-z; any
+// other byte or unit, a high one or a NUL, compares as it is.
+void checkSameName(const std::wstring& path) {
+    const std::string narrow = narrowToLowBytes(path.c_str());
+    const size_t half = narrow.size() / 2;
+    const std::string first = narrow.substr(0, half);
+    const std::string second = narrow.substr(half);
+    require(sameExecutableName(first, second) == (lowerAscii(first) == lowerAscii(second)),
+            "names are the same exactly when they are equal with ASCII letters folded");
+    require(sameExecutableName(narrow, lowerAscii(narrow)), "a name is the same in lower case");
+    require(sameExecutableName(path, lowerAscii(path)), "a file name is the same in lower case");
+    const std::wstring widePrefix = path.substr(0, path.size() / 2);
+    require(sameExecutableName(path, widePrefix) == (path.size() == widePrefix.size()),
+            "a name is never the same as a shorter part of it");
+}
+
 void checkWindowOfProcess(uint8_t faults, const std::wstring& path) {
     sim::reset();
     sim::ProcessSpec process;
@@ -66,6 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::wstring path = utf16FromBytes(data + 1, size - 1);
     checkNarrowing(path);
     checkCut(narrowToLowBytes(path.c_str()));
+    checkSameName(path);
     checkWindowOfProcess(data[0], path);
     return 0;
 }

@@ -1,9 +1,10 @@
 // The switch-order lookup and the candidate ranking over arbitrary rules,
 // names, successor texts and window lists, against a plain reading of the
 // rules: the successor text is what follows the first "->" of the first rule
-// whose key is the whole name, less its last character; the ranking takes,
-// for each piece of the successor text between commas, the first listed
-// window other than the foreground one whose executable is that piece, then
+// whose key is the whole name (ASCII letters of either case alike), less its
+// last character; the ranking takes, for each piece of the successor text
+// between commas, the first listed window other than the foreground one whose
+// executable is that piece (letter case aside), then
 // every other listed window in order, never the foreground window and never
 // one entry (same handle, same title) twice.
 #include <algorithm>
@@ -22,10 +23,20 @@ struct Desktop {
     std::map<HWND, std::string> names;  // what the executable name must be
 };
 
+// Names as Windows compares file names: A-Z as a-z, every other byte as it is.
+std::string lowerAscii(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+    }
+    return text;
+}
+
 std::string lookUp(const std::vector<std::string>& rules, const std::string& name) {
     for (const std::string& rule : rules) {
         const size_t arrow = rule.find("->");
-        if (arrow == std::string::npos || rule.substr(0, arrow) != name) continue;
+        if (arrow == std::string::npos || lowerAscii(rule.substr(0, arrow)) != lowerAscii(name)) {
+            continue;
+        }
         std::string successors = rule.substr(arrow + 2);
         if (!successors.empty()) successors.pop_back();
         return successors;
@@ -64,7 +75,9 @@ std::vector<std::string> piecesBetweenCommas(const std::string& text) {
 std::wstring imagePathFor(FuzzedDataProvider& input, const std::vector<std::string>& pieces) {
     std::wstring path = L"C:\\Apps\\";
     if (input.ConsumeBool()) {
+        const bool capitals = input.ConsumeBool();  // the piece's file in capitals
         for (char c : pieces[input.ConsumeIntegralInRange<size_t>(0, pieces.size() - 1)]) {
+            if (capitals && c >= 'a' && c <= 'z') c = static_cast<char>(c - ('a' - 'A'));
             path.push_back(static_cast<wchar_t>(static_cast<unsigned char>(c)));
         }
         return path + L".exe";
@@ -125,7 +138,8 @@ std::vector<WindowEntry> rank(const std::string& successors, const std::vector<W
     for (const std::string& piece :
          successors.empty() ? std::vector<std::string>() : piecesBetweenCommas(successors)) {
         const auto match = std::find_if(list.begin(), list.end(), [&](const WindowEntry& entry) {
-            return entry.handle != foreground && nameOf(entry.handle) == piece;
+            return entry.handle != foreground &&
+                   lowerAscii(nameOf(entry.handle)) == lowerAscii(piece);
         });
         if (match != list.end() && !listed(ranked, *match)) ranked.push_back(*match);
     }

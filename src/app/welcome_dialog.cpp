@@ -1,5 +1,7 @@
 #include "app/welcome_dialog.h"
 
+#include "app/static_text_fit.h"
+
 #include <algorithm>
 #include <iterator>
 #include <string_view>
@@ -7,6 +9,7 @@
 #include "base/app_globals.h"
 #include "hook/switch_signals.h"
 #include "platform/handle_closer.h"
+#include "windows/executable_name.h"
 
 namespace {
 
@@ -65,6 +68,7 @@ INT_PTR handleWelcomeCommand(HWND dialog, WORD command) {
 INT_PTR CALLBACK welcomeDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
         case WM_INITDIALOG:
+            fitStaticTexts(dialog);
             return TRUE;  // the system gives the focus to the default button
         case WM_COMMAND:
             return handleWelcomeCommand(dialog, LOWORD(wParam));
@@ -83,7 +87,7 @@ bool isProcessRunning(const std::wstring& exeFile) {
     entry.dwSize = sizeof entry;
     for (BOOL more = Process32FirstW(snapshot, &entry); more;
          more = Process32NextW(snapshot, &entry)) {
-        if (exeFileOf(entry) == exeFile) {
+        if (sameExecutableName(exeFileOf(entry), exeFile)) {
             return true;
         }
     }

@@ -44,7 +44,10 @@ bool hasSkippedClass(HWND window) {
 }
 
 bool isDemoExecutable(const std::string& exe) {
-    return exe == "notepad" || exe == "explorer" || exe == "mspaint" || exe == "VelmoraDemo";
+    for (const char* demo : {"notepad", "explorer", "mspaint", "VelmoraDemo"}) {
+        if (sameExecutableName(exe, demo)) return true;
+    }
+    return false;
 }
 
 void showNonDemoNoticeOnce(SwitchLoopState& state, const std::string& exe) {

@@ -53,9 +53,15 @@ bool isDesktopOrigin(const SwitchLoopState& state, HWND foreground) {
 }
 
 // The learned successor while it exists, else the first ranked candidate that does.
+// Windows that share a title share a record and skip the refresh, so the
+// successor can be the window already in front: switching to it would do
+// nothing, and the candidates decide instead.
 HWND learnedOrFirstCandidate(const SwitchLoopState& state, HWND foreground) {
     const TransitionRecord& learned = state.currentTransition;
-    if (learned.from.handle != nullptr && IsWindow(learned.to.handle)) return learned.to.handle;
+    if (learned.from.handle != nullptr && learned.to.handle != foreground &&
+        IsWindow(learned.to.handle)) {
+        return learned.to.handle;
+    }
     for (const WindowEntry& candidate : state.candidateList) {
         if (candidate.handle != foreground && IsWindow(candidate.handle)) return candidate.handle;
     }

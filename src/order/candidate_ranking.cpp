@@ -13,11 +13,12 @@ bool alreadyListed(const std::vector<WindowEntry>& candidateList, const WindowEn
 }
 
 // The first window other than the foreground one whose executable the token
-// names. The name is asked afresh for every window: nothing is cached.
+// names, letter case aside. The name is asked afresh for every window:
+// nothing is cached.
 const WindowEntry* firstWindowNamed(const std::string& token,
                                     const std::vector<WindowEntry>& windowList, HWND foreground) {
     for (const WindowEntry& entry : windowList) {
-        if (entry.handle != foreground && executableName(entry.handle) == token) {
+        if (entry.handle != foreground && sameExecutableName(executableName(entry.handle), token)) {
             return &entry;
         }
     }

@@ -9,6 +9,22 @@ namespace {
 
 constexpr DWORD kPathCapacity = MAX_PATH;
 
+// Only A-Z fold, whatever the locale: a high byte left by the narrowing, or a
+// letter outside ASCII, is compared as it is.
+template <typename Unit>
+Unit foldAsciiLetter(Unit unit) {
+    return unit >= Unit('A') && unit <= Unit('Z') ? Unit(unit - Unit('A') + Unit('a')) : unit;
+}
+
+template <typename Unit>
+bool sameFoldedText(std::basic_string_view<Unit> a, std::basic_string_view<Unit> b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (foldAsciiLetter(a[i]) != foldAsciiLetter(b[i])) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 // No cache: the name is worked out afresh at every call.
@@ -43,4 +59,13 @@ std::string baseNameOfPath(const std::string& narrowPath) {
     const std::string fileName =
         separator == std::string::npos ? narrowPath : narrowPath.substr(separator + 1);
     return fileName.substr(0, fileName.find('.'));
+}
+
+// Windows file names ignore letter case: Notepad.exe is notepad.exe.
+bool sameExecutableName(std::string_view a, std::string_view b) {
+    return sameFoldedText(a, b);
+}
+
+bool sameExecutableName(std::wstring_view a, std::wstring_view b) {
+    return sameFoldedText(a, b);
 }

@@ -87,7 +87,7 @@ TEST_F(WelcomeDialogTest, OkWithAppsNotConfirmed_ShowsTheUnableBox_AfterTheDialo
         std::function<void()> arrange;
     };
     const FailureCase cases[] = {
-        {"Notepad's file name differs only in case", [] { registerDemoPrograms(L"Notepad.exe"); }},
+        {"Notepad's file name is another program's", [] { registerDemoPrograms(L"notepad2.exe"); }},
         {"the process snapshot fails",
          [] {
              registerDemoPrograms();
@@ -123,6 +123,23 @@ TEST_F(WelcomeDialogTest, OkWithAppsNotConfirmed_ShowsTheUnableBox_AfterTheDialo
         EXPECT_TRUE(dialogGoneBeforeBox);
         EXPECT_EQ(switchSignals.demoOrderRequested.load(), 0);
         EXPECT_EQ(sim::openProcessHandles(), 0);
+    }
+}
+
+// Windows 11's packaged Notepad runs as Notepad.exe.
+TEST_F(WelcomeDialogTest, OkWithNotepadsFileNameInCapitals_StillConfirmsTheApps) {
+    for (const wchar_t* exeFile : {L"Notepad.exe", L"NOTEPAD.EXE", L"nOtEpAd.ExE"}) {
+        SCOPED_TRACE(narrow(exeFile));
+        sim::reset();
+        resetSwitchSignals();
+        appInstance = sim::moduleHandle();
+        registerDemoPrograms(exeFile);
+
+        EXPECT_EQ(clickInDialog(IDOK), 2);
+
+        EXPECT_TRUE(sim::messageBoxes().empty());
+        EXPECT_EQ(GetForegroundWindow(), FindWindowW(nullptr, L"Untitled - Notepad"));
+        EXPECT_EQ(switchSignals.demoOrderRequested.load(), 1);
     }
 }
 
@@ -183,7 +200,7 @@ TEST_F(WelcomeDialogTest, OtherControlsAndMessages_AreLeftToTheDialog) {
 
 class IsProcessRunningTest : public DesktopTest {};
 
-TEST_F(IsProcessRunningTest, MatchesTheWholeFileName_CaseSensitively) {
+TEST_F(IsProcessRunningTest, MatchesTheWholeFileName_LetterCaseAside) {
     sim::addProcess(L"C:\\Windows\\System32\\notepad.exe");
     sim::addProcess(L"C:\\Windows\\explorer.exe");
     struct NameCase {
@@ -191,11 +208,10 @@ TEST_F(IsProcessRunningTest, MatchesTheWholeFileName_CaseSensitively) {
         bool running;
     };
     const NameCase cases[] = {
-        {L"notepad.exe", true},   {L"explorer.exe", true},
-        {L"Notepad.exe", false},  {L"NOTEPAD.EXE", false},
-        {L"notepad", false},      {L"otepad.exe", false},
-        {L"notepad.exe ", false}, {L" notepad.exe", false},
-        {L"mspaint.exe", false},  {L"", false},
+        {L"notepad.exe", true},   {L"explorer.exe", true}, {L"Notepad.exe", true},
+        {L"NOTEPAD.EXE", true},   {L"Explorer.EXE", true}, {L"MSPAINT.EXE", false},
+        {L"notepad", false},      {L"otepad.exe", false},  {L"notepad.exe ", false},
+        {L" notepad.exe", false}, {L"mspaint.exe", false}, {L"", false},
     };
     for (const NameCase& c : cases) {
         SCOPED_TRACE(narrow(c.name));
@@ -221,3 +237,83 @@ TEST_F(IsProcessRunningTest, SnapshotThatFails_CountsAsNotRunning) {
     EXPECT_FALSE(isProcessRunning(L"notepad.exe"));
     EXPECT_EQ(sim::openProcessHandles(), 0);
 }
+
+// ---- Lines that fit their controls ------------------------------------------------
+
+namespace {
+
+struct FontCase {
+    const char* name;
+    int characterWidth;  // of the dialog's font, in pixels
+    int linesWidened;
+    bool dialogGrows;
+};
+
+void PrintTo(const FontCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+int widthOf(const RECT& rect) {
+    return rect.right - rect.left;
+}
+
+// The centre counted twice, so that it stays a whole number.
+int doubledCentreOf(const RECT& rect) {
+    return rect.left + rect.right;
+}
+
+class WelcomeDialogFontTest : public WelcomeDialogTest,
+                              public ::testing::WithParamInterface<FontCase> {};
+
+// The template was laid out for narrower fonts than some systems have (the
+// stand-in's 6-pixel font cuts four lines, as Wine's fonts do).
+TEST_P(WelcomeDialogFontTest, EveryLineFitsItsControl_WidenedAboutItsCentre) {
+    const FontCase& row = GetParam();
+    sim::setDialogCharacterWidth(row.characterWidth);
+    int widened = 0;
+    showWelcome([&](HWND dialog) {
+        const sim::DialogRecord opened = sim::dialogs().back();
+        RECT frame{};
+        ASSERT_TRUE(GetWindowRect(dialog, &frame));
+        EXPECT_EQ(widthOf(frame) > widthOf(opened.frameAtStart), row.dialogGrows);
+        EXPECT_NEAR(doubledCentreOf(frame), doubledCentreOf(opened.frameAtStart), 1)
+            << "the dialog grows about its centre";
+        EXPECT_EQ(frame.top, opened.frameAtStart.top);
+        EXPECT_EQ(frame.bottom, opened.frameAtStart.bottom);
+        RECT client{};
+        ASSERT_TRUE(GetClientRect(dialog, &client));
+        MapWindowPoints(dialog, nullptr, reinterpret_cast<POINT*>(&client), 2);
+
+        ASSERT_EQ(opened.controlsAtStart.size(), 6u);
+        for (const sim::DialogControl& control : opened.controlsAtStart) {
+            SCOPED_TRACE(narrow(control.text));
+            RECT now{};
+            ASSERT_TRUE(GetWindowRect(control.control, &now));
+            EXPECT_NEAR(doubledCentreOf(now), doubledCentreOf(control.rect), 1);
+            EXPECT_EQ(now.top, control.rect.top);
+            EXPECT_EQ(now.bottom, control.rect.bottom);
+            EXPECT_GE(now.left, client.left);
+            EXPECT_LE(now.right, client.right);
+            const int textWidth = static_cast<int>(control.text.size()) * row.characterWidth;
+            if (control.className == L"Static" && textWidth > widthOf(control.rect)) {
+                EXPECT_EQ(widthOf(now), textWidth) << "widened to its text";
+                ++widened;
+            } else {
+                EXPECT_EQ(widthOf(now), widthOf(control.rect))
+                    << "a control that fits keeps its size";
+            }
+        }
+    });
+    EXPECT_EQ(widened, row.linesWidened);
+    EXPECT_EQ(sim::openDeviceContexts(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fonts, WelcomeDialogFontTest,
+    ::testing::Values(FontCase{"TemplateFits_NothingMoves", 4, 0, false},
+                      FontCase{"ThreeLinesCut_RoomInTheDialog", 5, 3, false},
+                      FontCase{"FourLinesCut_TheDialogGrows", 6, 4, true},
+                      FontCase{"EveryLineCut_TheDialogGrowsMuch", 16, 5, true}),
+    [](const ::testing::TestParamInfo<FontCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -160,7 +160,11 @@ INSTANTIATE_TEST_SUITE_P(
                       NoticeCase{L"C:\\Windows\\explorer.exe", false},
                       NoticeCase{L"C:\\Windows\\System32\\mspaint.exe", false},
                       NoticeCase{L"C:\\Program Files\\Velmora\\VelmoraDemo.exe", false},
-                      NoticeCase{L"C:\\Windows\\System32\\Notepad.exe", true},
+                      // Letter case aside, as Windows compares file names.
+                      NoticeCase{L"C:\\Windows\\System32\\Notepad.exe", false},
+                      NoticeCase{L"C:\\WINDOWS\\EXPLORER.EXE", false},
+                      NoticeCase{L"C:\\Apps\\velmorademo.exe", false},
+                      NoticeCase{L"C:\\Apps\\MSPAINT\u00C9.exe", true},
                       NoticeCase{L"C:\\Apps\\notepad2.exe", true},
                       NoticeCase{L"C:\\Apps\\word.exe", true}));
 

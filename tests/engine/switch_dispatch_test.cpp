@@ -233,6 +233,21 @@ INSTANTIATE_TEST_SUITE_P(
                    &DemoAppsScenario::notepad, ""}),
     [](const ::testing::TestParamInfo<TargetCase>& info) { return info.param.name; });
 
+// Windows 11's packaged Notepad runs as Notepad.exe. In z-order File Explorer
+// comes before Paint, so only the notepad rule brings Paint first.
+TEST_F(SwitchDispatchTest, NotepadRunningAsCapitalisedFile_FollowsTheNotepadRule) {
+    const HWND packaged =
+        sim::addAppWindow(L"Untitled - Notepad", L"C:\\Program Files\\WindowsApps\\Notepad.exe");
+    startWith(packaged);
+    ASSERT_EQ(sim::zOrder()[1], explorer);
+
+    altTab();
+    letSwitchLand();
+    EXPECT_EQ(front(), paint);
+    EXPECT_TRUE(boxesWithFlags(MB_OK | MB_SYSTEMMODAL | MB_TOPMOST).empty())
+        << "Notepad is a demo program";
+}
+
 TEST_F(SwitchDispatchTest, EveryCandidateClosed_NothingComesForward_ButTheChainStarts) {
     startWith(notepad);
     sim::destroyWindow(paint);

@@ -143,6 +143,26 @@ TEST_F(TransitionMemoryTest, TwoWindowsWithOneTitle_ShareWhatADoublePressTeaches
     EXPECT_EQ(press(), calc) << "notes goes where the other window's double press taught";
 }
 
+// Two windows of one title: the record of the first can name the second, and
+// the second skips the refresh, so from it the learned successor is the
+// window already in front.
+TEST_F(TransitionMemoryTest, LearnedSuccessorAlreadyInFront_IsPassedOver_ForTheFirstCandidate) {
+    const HWND notes = openNotes();
+    const HWND otherNotes = openNotes();
+    startWith(notes);
+    ASSERT_EQ(press(), paint);
+    for (int step = 0; step < 6 && front() != otherNotes; ++step) doublePress();
+    ASSERT_EQ(front(), otherNotes) << "notes has learned the other window of its title";
+    click(calc);
+    click(notes);  // refreshed: its record is found
+    ASSERT_EQ(press(), otherNotes);
+
+    EXPECT_EQ(press(), paint) << "a press from the window in front goes to the first candidate";
+    click(calc);
+    click(notes);
+    EXPECT_EQ(press(), otherNotes) << "the record itself is unchanged";
+}
+
 TEST_F(TransitionMemoryTest, TitleChange_StartsASecondRecord_WhichTheNextRefreshFinds) {
     const HWND notes = openNotes();
     learnExplorerFrom(notes);

@@ -79,8 +79,8 @@ TEST_F(CandidateRankingTest, RankedWindows_FollowTheRule_ThenTheListOrder) {
         {"X", "explorer,explorer,notepad", {"E1", "N1", "P1", "E2", "N2"}},
         // A name whose only window is the foreground window adds nothing.
         {"X", "calc,mspaint", {"P1", "N1", "E1", "E2", "N2"}},
-        // Letter case counts: no window runs "Notepad" or "MSPAINT".
-        {"X", "Notepad,MSPAINT", {"N1", "E1", "P1", "E2", "N2"}},
+        // Letter case aside, as Windows compares file names.
+        {"X", "Notepad,MSPAINT", {"N1", "P1", "E1", "E2", "N2"}},
     };
     for (const RankingCase& c : cases) {
         SCOPED_TRACE(std::string("foreground ") + c.foreground + ", successors \"" + c.successors +
@@ -118,10 +118,16 @@ TEST_F(CandidateRankingTest, EmptyTokens_PickTheFirstWindowWithoutExecutableName
     }
 }
 
-TEST_F(CandidateRankingTest, CapitalisedExecutable_IsRankedOnlyInTheCompletion) {
+// Windows 11's packaged Notepad runs as Notepad.exe.
+TEST_F(CandidateRankingTest, CapitalisedExecutable_IsRankedByTheRule_LikeItsLowerCaseName) {
     add("NC", L"C:\\Windows\\Notepad.exe");
-    EXPECT_EQ(rank("notepad", {"NC", "X", "N1"}, handle("X")),
-              (std::vector<std::string>{"N1", "NC"}));
+    add("NE", L"C:\\Apps\\NOTEPAD\u00C9.exe");  // a letter outside ASCII does not fold
+    EXPECT_EQ(rank("notepad", {"NE", "NC", "X", "N1"}, handle("X")),
+              (std::vector<std::string>{"NC", "NE", "N1"}));
+    EXPECT_EQ(rank("notepad\xC9", {"NC", "NE", "X", "N1"}, handle("X")),
+              (std::vector<std::string>{"NE", "NC", "N1"}));
+    EXPECT_EQ(rank("notepad\xE9", {"NC", "NE", "X", "N1"}, handle("X")),
+              (std::vector<std::string>{"NC", "NE", "N1"}));
 }
 
 TEST_F(CandidateRankingTest, RulePass_AsksEveryWindowAfresh_AndStopsAtTheFirstMatch) {

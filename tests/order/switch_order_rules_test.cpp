@@ -4,37 +4,45 @@
 
 namespace {
 
-TEST(SwitchOrderRules, BuiltInRules_AreTheThreeDemoApplications_InOrder) {
-    EXPECT_EQ(builtInSwitchOrderRules(),
-              (std::vector<std::string>{"notepad->mspaint,explorer,", "mspaint->explorer,notepad,",
-                                        "explorer->notepad,explorer,"}));
-}
-
 struct LookupCase {
     std::string executable;
     std::string successors;
+    int place;  // of the executable's rule among the built-in rules; -1: none
 };
 
-TEST(SwitchOrderRules, FindSuccessors_GivesTheRuleOfExactlyThatExecutable) {
+TEST(SwitchOrderRules, FindSuccessors_GivesTheRuleOfThatExecutable_WhateverItsLetterCase) {
     const LookupCase cases[] = {
-        {"notepad", "mspaint,explorer"},
-        {"mspaint", "explorer,notepad"},
-        {"explorer", "notepad,explorer"},
-        // Near misses: the whole key must equal the whole name, byte for byte.
-        {"Notepad", ""},
-        {"NOTEPAD", ""},
-        {"notepad2", ""},
-        {"note", ""},
-        {" notepad", ""},
-        {"notepad ", ""},
-        {"notepad->", ""},
-        {"calc", ""},
-        {"", ""},
+        {"notepad", "mspaint,explorer", 0},
+        {"mspaint", "explorer,notepad", 1},
+        {"explorer", "notepad,explorer", 2},
+        // Windows file names ignore letter case (Windows 11 runs Notepad.exe).
+        {"Notepad", "mspaint,explorer", 0},
+        {"NOTEPAD", "mspaint,explorer", 0},
+        {"MSPaint", "explorer,notepad", 1},
+        {"eXPLORER", "notepad,explorer", 2},
+        // Near misses: the whole key must be the whole name, and only ASCII
+        // letters fold: 0xCF and 0xC5 are 'O' and 'E' with the high bit set.
+        {"notepad2", "", -1},
+        {"note", "", -1},
+        {" notepad", "", -1},
+        {"notepad ", "", -1},
+        {"notepad->", "", -1},
+        {"n\xCFtepad", "", -1},
+        {"\xC5xplorer", "", -1},
+        {std::string("notepad\0", 8), "", -1},
+        {"calc", "", -1},
+        {"", "", -1},
     };
     const std::vector<std::string> rules = builtInSwitchOrderRules();
+    ASSERT_EQ(rules.size(), 3u) << "the three demo applications";
     for (const LookupCase& c : cases) {
         SCOPED_TRACE("executable \"" + c.executable + "\"");
         EXPECT_EQ(findSuccessors(rules, c.executable), c.successors);
+        if (c.place >= 0) {
+            EXPECT_EQ(findSuccessors({rules[static_cast<size_t>(c.place)]}, c.executable),
+                      c.successors)
+                << "the rule holds its place among the built-in rules";
+        }
     }
 }
 

@@ -131,3 +131,74 @@ TEST_F(ExecutableNameTest, NameIsWorkedOutAfresh_WhenThePathBecomesUnreadable) {
 }
 
 }  // namespace
+
+namespace {
+
+struct SameNameCase {
+    const char* what;
+    std::string a;
+    std::string b;
+    bool same;
+};
+
+void PrintTo(const SameNameCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class SameExecutableName : public ::testing::TestWithParam<SameNameCase> {};
+
+// Names come narrowed to bytes; file names of the process snapshot come wide.
+// Both compare alike: each byte below is also tried as a UTF-16 unit.
+TEST_P(SameExecutableName, FoldsOnlyAsciiLetters_OverTheWholeName) {
+    const SameNameCase& c = GetParam();
+    EXPECT_EQ(sameExecutableName(c.a, c.b), c.same);
+    EXPECT_EQ(sameExecutableName(c.b, c.a), c.same);
+    const auto widen = [](const std::string& text) {
+        std::wstring wide;
+        for (char byte : text)
+            wide.push_back(static_cast<wchar_t>(static_cast<unsigned char>(byte)));
+        return wide;
+    };
+    EXPECT_EQ(sameExecutableName(widen(c.a), widen(c.b)), c.same);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, SameExecutableName,
+    ::testing::Values(SameNameCase{"SameName", "notepad", "notepad", true},
+                      SameNameCase{"CapitalFirstLetter", "Notepad", "notepad", true},
+                      SameNameCase{"AllCapitals", "NOTEPAD", "notepad", true},
+                      SameNameCase{"MixedCaseBothSides", "NoTePaD", "nOtEpAd", true},
+                      SameNameCase{"EveryAsciiLetter", "ABCDEFGHIJKLMNOPQRSTUVWXYZ",
+                                   "abcdefghijklmnopqrstuvwxyz", true},
+                      SameNameCase{"BothEmpty", "", "", true},
+                      SameNameCase{"LongerName", "notepad2", "notepad", false},
+                      SameNameCase{"ShorterName", "note", "notepad", false},
+                      SameNameCase{"OneEmpty", "", "notepad", false},
+                      // Neighbours of the letters in ASCII: a fold by bit 0x20 would join them.
+                      SameNameCase{"AtSignAndBacktick", "@", "`", false},
+                      SameNameCase{"BracketsAndBraces", "[\\]^_", "{|}~\x7F", false},
+                      SameNameCase{"DigitsAreNotLetters", "0123456789", "0123456789", true},
+                      // High bytes left by the narrowing compare as they are.
+                      SameNameCase{"LatinCapitalEWithAcute", "caf\xC9", "caf\xE9", false},
+                      SameNameCase{"HighBitSetOnALetter", "n\xCFtepad", "notepad", false},
+                      SameNameCase{"SameHighBytes", "\xFF\x80\xC9", "\xFF\x80\xC9", true},
+                      SameNameCase{"InnerNulCounts", std::string("ab\0c", 4),
+                                   std::string("AB\0C", 4), true},
+                      SameNameCase{"TextAfterNulCounts", std::string("ab\0c", 4),
+                                   std::string("ab\0d", 4), false}),
+    [](const ::testing::TestParamInfo<SameNameCase>& info) {
+        return std::string(info.param.what);
+    });
+
+// Letters outside ASCII never fold, even where Unicode pairs them with an
+// ASCII letter (the Kelvin sign with k, the dotted capital I with i) or where
+// their low byte is one.
+TEST(SameExecutableNameWide, LettersOutsideAscii_DoNotFold) {
+    EXPECT_TRUE(sameExecutableName(std::wstring_view(L"NOTEPAD.EXE"), L"notepad.exe"));
+    EXPECT_FALSE(sameExecutableName(std::wstring_view(L"\u212Ait.exe"), L"kit.exe"));
+    EXPECT_FALSE(sameExecutableName(std::wstring_view(L"\u0130ce.exe"), L"ice.exe"));
+    EXPECT_FALSE(sameExecutableName(std::wstring_view(L"\u014Eotepad.exe"), L"notepad.exe"));
+    EXPECT_FALSE(sameExecutableName(std::wstring_view(L"\uFF2Eotepad.exe"), L"notepad.exe"));
+}
+
+}  // namespace

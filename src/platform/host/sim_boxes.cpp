@@ -12,6 +12,21 @@ int defaultAnswer(UINT flags) {
     return (flags & 0xF) == MB_YESNO ? IDNO : IDOK;
 }
 
+// Where the template put the dialog and its controls, before the procedure ran.
+void recordLayoutLocked(DialogRecord& record) {
+    State& s = state();
+    const Window& dialog = s.windows[record.dialog];
+    record.frameAtStart = dialog.rect;
+    const POINT origin = clientOriginLocked(record.dialog);
+    for (const auto& [handle, child] : s.windows) {
+        if (child.parent != record.dialog) continue;
+        const RECT& rect = child.rect;
+        record.controlsAtStart.push_back({handle, child.className, child.title,
+                                          RECT{rect.left + origin.x, rect.top + origin.y,
+                                               rect.right + origin.x, rect.bottom + origin.y}});
+    }
+}
+
 // The dialog window of the template, or null when our module has no such template.
 HWND openDialogLocked(HINSTANCE instance, LPCWSTR templateName, HWND owner, DLGPROC procedure,
                       LPARAM parameter) {
@@ -33,8 +48,10 @@ HWND openDialogLocked(HINSTANCE instance, LPCWSTR templateName, HWND owner, DLGP
         window.dialogProcedure = procedure;
         dialog = insertWindowLocked(window, true);
         s.dialogStates[dialog] = DialogState{};
+        layOutWelcomeDialogLocked(dialog);
     }
-    s.dialogs.push_back({instance, templateId, owner, parameter, dialog});
+    s.dialogs.push_back({instance, templateId, owner, parameter, dialog, {}, {}});
+    if (dialog) recordLayoutLocked(s.dialogs.back());
     if (!dialog) SetLastError(errorResourceNameNotFound);
     return dialog;
 }

@@ -171,6 +171,29 @@ LRESULT WINAPI DispatchMessageW(const MSG* message) {
     return 0;
 }
 
+// Called at once on this thread. A window's font is kept by the system's
+// own classes and the dialog manager, whose answers these are; other
+// messages go to the window's procedure.
+LRESULT WINAPI SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    WNDPROC procedure = nullptr;
+    DLGPROC dialogProcedure = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(simMutex());
+        Window* found = queryWindowLocked(window);
+        if (!found) return 0;
+        if (message == WM_GETFONT) return reinterpret_cast<LRESULT>(found->font);
+        if (message == WM_SETFONT) {
+            found->font = reinterpret_cast<HFONT>(wParam);
+            return 0;
+        }
+        procedure = found->procedure;
+        dialogProcedure = found->dialogProcedure;
+    }
+    if (procedure) return procedure(window, message, wParam, lParam);
+    if (dialogProcedure) return dialogProcedure(window, message, wParam, lParam);
+    return 0;
+}
+
 namespace sim {
 
 // A modal loop stops at WM_QUIT and leaves it for the loop outside.

@@ -35,7 +35,20 @@ struct Window {
     bool failTitle = false;
     bool failClass = false;
     bool failDesktop = false;
-    int vanishAfter = -1;  // answered queries left before it goes; -1: never
+    int vanishAfter = -1;      // answered queries left before it goes; -1: never
+    RECT rect = {0, 0, 0, 0};  // the screen's coordinates, or its parent's client's
+    HFONT font = nullptr;      // what WM_SETFONT gave it
+};
+
+// A font of the stand-in: every character is drawn characterWidth pixels wide.
+struct Font {
+    int characterWidth = 0;
+    int height = 0;
+};
+
+struct DeviceContext {
+    HWND window = nullptr;
+    HGDIOBJ font = nullptr;
 };
 
 struct Process {
@@ -124,6 +137,10 @@ struct State {
     std::function<int(const MessageBoxRecord&)> messageBoxResponder;
     std::vector<DialogRecord> dialogs;
     std::map<HWND, DialogState> dialogStates;
+    std::map<HFONT, Font> fonts;
+    HFONT systemFont = nullptr;
+    int dialogCharacterWidth = 6;
+    std::map<HDC, DeviceContext> deviceContexts;
     std::function<void(HWND)> dialogResponder;
     std::vector<MenuRecord> menus;
     std::map<HMENU, size_t> menuIndex;
@@ -188,6 +205,10 @@ extern const wchar_t* const ownImagePath;
 constexpr DWORD ownPid = 900;
 
 std::wstring fileNameOf(const std::wstring& path);
+// The welcome dialog's controls, laid out from its template with the dialog
+// font's units; its frame centred in the work area.
+void layOutWelcomeDialogLocked(HWND dialog);
+POINT clientOriginLocked(HWND window);  // in screen coordinates
 std::wstring textOrEmpty(LPCWSTR text);
 
 }  // namespace sim::detail

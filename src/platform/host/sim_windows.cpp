@@ -233,11 +233,29 @@ HWND WINAPI GetAncestor(HWND window, UINT flags) {
     return root;
 }
 
+// Children come in the order they were made, as a dialog's come in template
+// order; top-level windows in z-order.
 HWND WINAPI GetWindow(HWND window, UINT command) {
     std::lock_guard<std::mutex> guard(simMutex());
     const Window* found = queryWindowLocked(window);
-    if (!found || command != GW_OWNER) return nullptr;
-    return findWindowLocked(found->owner) ? found->owner : nullptr;
+    if (!found) return nullptr;
+    const State& s = state();
+    if (command == GW_OWNER) return findWindowLocked(found->owner) ? found->owner : nullptr;
+    if (command == GW_CHILD) {
+        for (const auto& [handle, other] : s.windows) {
+            if (other.parent == window) return handle;
+        }
+        return nullptr;
+    }
+    if (command != GW_HWNDNEXT) return nullptr;
+    if (found->parent == nullptr) {
+        auto at = std::find(s.zOrder.begin(), s.zOrder.end(), window);
+        return at == s.zOrder.end() || at + 1 == s.zOrder.end() ? nullptr : *(at + 1);
+    }
+    for (auto at = s.windows.upper_bound(window); at != s.windows.end(); ++at) {
+        if (at->second.parent == found->parent) return at->first;
+    }
+    return nullptr;
 }
 
 HWND WINAPI GetShellWindow() {

@@ -165,12 +165,22 @@ struct MessageBoxRecord {
 void answerMessageBoxes(std::function<int(const MessageBoxRecord&)> responder);
 std::vector<MessageBoxRecord> messageBoxes();
 
+struct DialogControl {
+    HWND control;
+    std::wstring className;  // "Button", "Static"
+    std::wstring text;
+    RECT rect;  // screen coordinates
+};
 struct DialogRecord {
     HINSTANCE instance;
     int templateId;
     HWND owner;
     LPARAM parameter;
     HWND dialog;  // the dialog window while it was up
+    // Where the template placed the dialog's frame and its controls, in
+    // screen coordinates, before its procedure had the dialog.
+    RECT frameAtStart;
+    std::vector<DialogControl> controlsAtStart;
 };
 // The responder acts as the user while the modal dialog is up: it may send
 // commands, pump the thread's queue (as the modal loop would) and so on. A
@@ -179,6 +189,11 @@ void answerDialogs(std::function<void(HWND dialog)> responder);
 INT_PTR sendDialogCommand(HWND dialog, WORD commandId);  // the user clicks a control
 std::vector<DialogRecord> dialogs();
 bool dialogEnded(HWND dialog);
+// The welcome dialog's font draws every character this many pixels wide
+// (6 unless set; its dialog units stay those of an average width of 6 and a
+// height of 13 pixels). Other fonts draw 8 by 16.
+void setDialogCharacterWidth(int pixels);
+int openDeviceContexts();  // taken with GetDC and not yet released
 
 struct MenuItem {
     UINT flags;

@@ -54,8 +54,11 @@ VELMORA_HOST_HANDLE(HMENU);
 VELMORA_HOST_HANDLE(HHOOK);
 VELMORA_HOST_HANDLE(HBRUSH);
 VELMORA_HOST_HANDLE(HCURSOR);
+VELMORA_HOST_HANDLE(HDC);
+VELMORA_HOST_HANDLE(HFONT);
 #undef VELMORA_HOST_HANDLE
 typedef HINSTANCE HMODULE;
+typedef void* HGDIOBJ;
 
 #ifndef TRUE
 #define TRUE 1
@@ -89,6 +92,8 @@ typedef HINSTANCE HMODULE;
 #define WM_CREATE 0x0001
 #define WM_DESTROY 0x0002
 #define WM_CLOSE 0x0010
+#define WM_SETFONT 0x0030
+#define WM_GETFONT 0x0031
 #define WM_QUIT 0x0012
 #define WM_KEYDOWN 0x0100
 #define WM_KEYUP 0x0101
@@ -112,6 +117,7 @@ typedef HINSTANCE HMODULE;
 #define WS_VISIBLE 0x10000000L
 #define WS_MINIMIZE 0x20000000L
 #define WS_POPUP 0x80000000L
+#define WS_CHILD 0x40000000L
 #define WS_CAPTION 0x00C00000L
 #define WS_SYSMENU 0x00080000L
 #define WS_OVERLAPPEDWINDOW 0x00CF0000L
@@ -123,7 +129,13 @@ typedef HINSTANCE HMODULE;
 #define GA_PARENT 1
 #define GA_ROOT 2
 #define GA_ROOTOWNER 3
+#define GW_HWNDNEXT 2
 #define GW_OWNER 4
+#define GW_CHILD 5
+#define SWP_NOSIZE 0x0001
+#define SWP_NOMOVE 0x0002
+#define SWP_NOZORDER 0x0004
+#define SWP_NOACTIVATE 0x0010
 
 // ShowWindow commands and placement.
 #define SW_HIDE 0
@@ -188,6 +200,10 @@ struct RECT {
     LONG bottom;
 };
 
+struct SIZE {
+    LONG cx;
+    LONG cy;
+};
 struct MSG {
     HWND hwnd;
     UINT message;
@@ -325,6 +341,18 @@ HWND WINAPI FindWindowW(LPCWSTR className, LPCWSTR windowName);
 void WINAPI keybd_event(BYTE virtualKey, BYTE scanCode, DWORD flags, ULONG_PTR extraInfo);
 SHORT WINAPI GetAsyncKeyState(int virtualKey);
 
+// user32: geometry (a top-level window's rectangle is in screen coordinates,
+// a child's position is given in its parent's client coordinates)
+BOOL WINAPI GetWindowRect(HWND window, RECT* rect);
+BOOL WINAPI GetClientRect(HWND window, RECT* rect);
+int WINAPI MapWindowPoints(HWND from, HWND to, POINT* points, UINT count);
+BOOL WINAPI SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height,
+                         UINT flags);
+// gdi32 and user32: drawing text
+HDC WINAPI GetDC(HWND window);
+int WINAPI ReleaseDC(HWND window, HDC dc);
+HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object);
+BOOL WINAPI GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, SIZE* size);
 // user32: classes, windows of our own, messages
 ATOM WINAPI RegisterClassExW(const WNDCLASSEXW* windowClass);
 HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style,
@@ -332,6 +360,7 @@ HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName
                             HINSTANCE instance, LPVOID parameter);
 BOOL WINAPI DestroyWindow(HWND window);
 LRESULT WINAPI DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT WINAPI SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL WINAPI PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL WINAPI PostThreadMessageW(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam);
 void WINAPI PostQuitMessage(int exitCode);

@@ -1,7 +1,8 @@
 # The switch engine under Wine, with Wine's notepad and explorer and the
 # Paint stand-in: Alt+Tab follows the built-in switch order, a double press
 # after a switch moves on to the next candidate and is learned, and the
-# next single press from that window goes to the window learned.
+# next single press from that window goes to the window learned; a program
+# whose file is named Notepad.exe follows the notepad rule.
 
 # alt_tab_to EXPECTED_CONDITION...: one Alt+Tab, then the window expected in
 # front within 3 s (the switch lands 300 to 400 ms after the Tab).
@@ -36,5 +37,18 @@ test_engine() {
   alt_tab_tab_to "$paint" || { check_failed "a second double press did not step on to Paint"; return 1; }
   bring_forward "$notepad" || return 1
   alt_tab_to "$paint" || { check_failed "Alt+Tab from notepad did not go to Paint, learned last"; return 1; }
+
+  # Windows 11 runs its packaged Notepad as Notepad.exe: a window of a
+  # program whose file has that name follows the notepad rule, and brings no
+  # notice of a program without rules. In z-order explorer comes right after
+  # it, so only the rule brings Paint forward.
+  mkdir -p "$E2E_PREFIX/drive_c/apps"
+  cp -f "$E2E_FIXTURE" "$E2E_PREFIX/drive_c/apps/Notepad.exe"
+  start_bg capital 'C:\apps\Notepad.exe' plain "Notes - Capital Notepad"
+  local capital="title=Notes - Capital Notepad"
+  drv wait-window 10000 "$capital" >/dev/null || { check_failed "the program named Notepad.exe opened no window"; return 1; }
+  bring_forward "$paint" && bring_forward "$explorer" && bring_forward "$capital" || return 1
+  alt_tab_to "$paint" || { check_failed "Alt+Tab from a window of Notepad.exe did not follow the notepad rule to Paint"; return 1; }
+  expect_eq "$(drv dialogs | grep -c '^dialog ')" 0 "no notice of a program without rules came for Notepad.exe" || return 1
   bg_alive app || { check_failed "the program ended"; return 1; }
 }

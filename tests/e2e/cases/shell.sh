@@ -52,6 +52,13 @@ test_shell() {
   done
   expect_line "$welcome" "^dialog-child 0x[0-9a-f]+ id=1 class=Button text=OK$" "the dialog has its OK button" || return 1
   expect_line "$welcome" "^dialog 0x[0-9a-f]+ .*topmost=1 caption=Velmora Demo$" "the dialog stays on top" || return 1
+  # Wine's fonts draw some lines wider than the template's controls: every
+  # line is as wide as its text and lies inside the dialog.
+  local lines
+  lines=$(drv measure-dialog "caption=Velmora Demo") || { check_failed "the welcome dialog's lines could not be measured"; return 1; }
+  echo "$lines"
+  expect_eq "$(grep -c '^line ' <<<"$lines")" 5 "five lines measured" || return 1
+  expect_eq "$(grep -c '^line .* fits=1 inside=1 ' <<<"$lines")" 5 "every line fits its control inside the dialog" || return 1
   screenshot_settled "$(e2e_artifact welcome-dialog.png)"
 
   # OK opens explorer, Paint and notepad, brings notepad forward and walks

@@ -21,6 +21,8 @@
 //   foreground window has stayed the same for STEADY ms)
 //   activate MATCH... | close MATCH... | text MATCH...
 //   dialogs | wait-dialog TIMEOUT [caption=..] [text=..] | press LABEL [caption=..]
+//   measure-dialog [caption=..] [text=..] (each static text's width in its
+//   font against its control and the dialog's client area)
 //   tap tab|VK | type TEXT | alt-type TEXT | alt-tab | alt-tab-tab
 //   alt-tab-every PERIOD DURATION (one quick Alt+Tab at the start of every
 //   PERIOD ms for DURATION ms; says how many and how many started late)
@@ -489,6 +491,58 @@ bool cmdDialogs(const Args&) {
     return true;
 }
 
+// The text's width in the font the control was given. A font of another
+// process cannot be selected here, so the template's own font stands in for
+// it when that fails; the line says which was used.
+int textWidthInFont(HDC dc, HWND control, const std::wstring& text, std::string& fontUsed) {
+    HGDIOBJ previous =
+        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    HFONT own = nullptr;
+    fontUsed = "control";
+    if (previous == nullptr) {
+        own = CreateFontW(-MulDiv(8, GetDeviceCaps(dc, LOGPIXELSY), 72), 0, 0, 0, FW_NORMAL, 0, 0,
+                          0, DEFAULT_CHARSET, 0, 0, 0, 0, L"MS Shell Dlg 2");
+        previous = SelectObject(dc, own);
+        fontUsed = "MS-Shell-Dlg-2";
+    }
+    SIZE size{0, 0};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, previous);
+    if (own != nullptr) DeleteObject(own);
+    return size.cx;
+}
+
+// Every static text of the dialog against its control and the client area:
+// "line <dialog> fits=0|1 inside=0|1 text-width=.. control=LEFT..RIGHT client=WIDTH font=..
+// text=..".
+bool cmdMeasureDialog(const Args& args) {
+    std::vector<Condition> conditions;
+    if (!parseConditions(args, 1, conditions)) return false;
+    const std::vector<HWND> found = matchingDialogs(conditions);
+    if (found.empty()) return fail("no such dialog");
+    const HWND dialog = found.front();
+    RECT client{};
+    GetClientRect(dialog, &client);
+    HDC dc = GetDC(dialog);
+    for (HWND child : childWindows(dialog)) {
+        if (windowClass(child) != L"Static" || !IsWindowVisible(child)) continue;
+        RECT rect{};
+        GetWindowRect(child, &rect);
+        MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&rect), 2);
+        const std::wstring text = windowTitle(child);
+        std::string font;
+        const int width = textWidthInFont(dc, child, text, font);
+        const bool inside = rect.left >= 0 && rect.right <= client.right;
+        say("line " + handleText(dialog) +
+            " fits=" + std::to_string(width <= rect.right - rect.left ? 1 : 0) +
+            " inside=" + std::to_string(inside ? 1 : 0) + " text-width=" + std::to_string(width) +
+            " control=" + std::to_string(rect.left) + ".." + std::to_string(rect.right) +
+            " client=" + std::to_string(client.right) + " font=" + font + " text=" + escaped(text));
+    }
+    ReleaseDC(dialog, dc);
+    return true;
+}
+
 bool cmdWaitDialog(const Args& args) {
     if (!needArgs(args, 2, "wait-dialog TIMEOUT [caption=..] [text=..]")) return false;
     std::vector<Condition> conditions;
@@ -596,6 +650,7 @@ bool runCommand(const Args& args) {
     if (name == L"text") return cmdText(args);
     if (name == L"dialogs") return cmdDialogs(args);
     if (name == L"wait-dialog") return cmdWaitDialog(args);
+    if (name == L"measure-dialog") return cmdMeasureDialog(args);
     if (name == L"press") return cmdPress(args);
     if (name == L"tap") return cmdTap(args);
     if (name == L"type") return cmdType(args, false);
