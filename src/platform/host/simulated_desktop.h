@@ -107,7 +107,7 @@ struct AttachCall {
     BOOL attach;
 };
 std::vector<AttachCall> attachCalls();
-bool inputAttached();                       // any attachment still in force
+bool inputAttached();                // any attachment still in force
 std::vector<HWND> flashedWindows();  // FlashWindow calls, in order
 struct ShowCall {
     HWND window;
