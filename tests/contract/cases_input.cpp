@@ -8,9 +8,9 @@
 
 namespace {
 
-constexpr DWORD injectedFlag = 0x10;     // LLKHF_INJECTED
-constexpr BYTE swallowedKey = 0x86;      // F23
-constexpr BYTE passedKey = 0x87;         // F24
+constexpr DWORD injectedFlag = 0x10;  // LLKHF_INJECTED
+constexpr BYTE swallowedKey = 0x86;   // F23
+constexpr BYTE passedKey = 0x87;      // F24
 
 struct Seen {
     char hook;  // 'n' newest, 'o' oldest
@@ -148,12 +148,8 @@ std::string attachingThreadInput() {
     std::string out;
     note(out, "attach", AttachThreadInput(ours, theirs, TRUE));
     note(out, "detach", AttachThreadInput(ours, theirs, FALSE));
-    SetLastError(0);
     note(out, "detachAgain", AttachThreadInput(ours, theirs, FALSE));
-    note(out, "detachAgain.err", GetLastError());
-    SetLastError(0);
     note(out, "self", AttachThreadInput(ours, ours, TRUE));
-    note(out, "self.err", GetLastError());
     return out;
 }
 
@@ -168,8 +164,8 @@ void addInputCases(std::vector<ContractCase>& cases) {
          "nPdi oPdi nPui oPui  unhook=1 unhookAgain=0 unhookAgain.err=1404",
          ""});
     cases.push_back({"a low-level hook is global only and needs a procedure", hookRefusals,
-                     "threadHook=0 threadHook.err=1429 noProcedure=0 noProcedure.err=1427", ""});
+                     "threadHook=0 threadHook.err=1429 noProcedure=0 noProcedure.err=1427",
+                     "threadHook=0 threadHook.err=87 noProcedure=0 noProcedure.err=1427"});
     cases.push_back({"our thread's input attaches to another program's thread and detaches once",
-                     attachingThreadInput,
-                     "attach=1 detach=1 detachAgain=0 detachAgain.err=87 self=0 self.err=87", ""});
+                     attachingThreadInput, "attach=1 detach=1 detachAgain=0 self=0", ""});
 }

@@ -65,10 +65,10 @@ std::string hostileTitle(const std::wstring& title) {
     std::vector<char> narrow(256 + 8, 'x');
     int bytes = GetWindowTextA(window, narrow.data(), 256);
     note(out, "narrow", bytes);
-    note(out, "narrow.beyond", std::all_of(narrow.begin() + 256, narrow.end(),
-                                           [](char byte) { return byte == 'x'; })
-                                   ? "untouched"
-                                   : "written");
+    note(out, "narrow.beyond",
+         std::all_of(narrow.begin() + 256, narrow.end(), [](char byte) { return byte == 'x'; })
+             ? "untouched"
+             : "written");
     if (title.size() < 16) note(out, "narrow.bytes", bytesShown(narrow.data(), bytes + 1));
     return out;
 }
@@ -156,12 +156,13 @@ std::string classAtItsLimit() {
 }  // namespace
 
 void addTextCases(std::vector<ContractCase>& cases) {
-    cases.push_back({"title reads copy at most the buffer less one unit, end it with a NUL and "
-                     "say how many units they copied",
-                     cutsAtTheBuffer,
-                     "length=14 w256=14 w256.text='Contract title' w15=14 w15.text='Contract "
-                     "title' w5=4 w5.text='Cont' w1=0 w1.text='' a5=4 a5.bytes=43:6f:6e:74:00:78",
-                     ""});
+    cases.push_back(
+        {"title reads copy at most the buffer less one unit, end it with a NUL and "
+         "say how many units they copied",
+         cutsAtTheBuffer,
+         "length=14 w256=14 w256.text='Contract title' w15=14 w15.text='Contract "
+         "title' w5=4 w5.text='Cont' w1=0 w1.text='' a5=4 a5.bytes=43:6f:6e:74:00:78",
+         ""});
     cases.push_back({"an empty title reads as empty", emptyTitle,
                      "length=0 whole=0 whole.same=1 cut=0 cut.same=1 beyond=untouched narrow=0 "
                      "narrow.beyond=untouched narrow.bytes=00",
@@ -188,12 +189,13 @@ void addTextCases(std::vector<ContractCase>& cases) {
                      "length=5 whole=5 whole.same=1 cut=5 cut.same=1 beyond=untouched narrow=5 "
                      "narrow.beyond=untouched narrow.bytes=78:3f:79:3f:7a:00",
                      ""});
-    cases.push_back({"a narrow title read converts to the ANSI code page: Latin-1 and the code "
-                     "page's own characters keep a byte, others become '?'",
-                     narrowOutsideAscii,
-                     "whole=10 bytes=43:61:66:e9:20:97:20:80:20:3f cut5=4 "
-                     "cut5.bytes=43:61:66:e9:00:78",
-                     ""});
+    cases.push_back(
+        {"a narrow title read converts to the ANSI code page: Latin-1 and the code "
+         "page's own characters keep a byte, others become '?'",
+         narrowOutsideAscii,
+         "whole=10 bytes=43:61:66:e9:20:97:20:80:20:3f cut5=4 "
+         "cut5.bytes=43:61:66:e9:00:78",
+         ""});
     cases.push_back({"class reads are cut like titles; a class of 255 characters reads whole",
                      classReads,
                      "whole='ContractClassName' w7=6 w7.text='Contra' w7.end=nul a7=6 "
@@ -201,5 +203,5 @@ void addTextCases(std::vector<ContractCase>& cases) {
                      "long.narrow=255 long.narrow.beyond=untouched",
                      ""});
     cases.push_back({"a class name of 256 characters, the documented limit, makes a window",
-                     classAtItsLimit, "opened=1 length=256", ""});
+                     classAtItsLimit, "opened=1 length=256", "opened=0"});
 }

@@ -10,10 +10,10 @@
 #include <vector>
 
 struct ContractCase {
-    std::string name;     // a sentence about the behaviour
+    std::string name;      // a sentence about the behaviour
     std::string (*run)();  // the notes of what the calls answered
-    std::string windows;  // what Windows answers
-    std::string wine;     // what Wine answers where it is known to differ; empty: the same
+    std::string windows;   // what Windows answers
+    std::string wine;      // what Wine answers where it is known to differ; empty: the same
 };
 
 enum class Verdict { Agree, WineDiffers, NotApplicable, Disagree };

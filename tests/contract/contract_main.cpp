@@ -14,7 +14,8 @@ namespace {
 
 std::string narrow(const wchar_t* text) {
     std::string out;
-    for (; *text; ++text) out += static_cast<unsigned>(*text) < 0x80 ? static_cast<char>(*text) : '?';
+    for (; *text; ++text)
+        out += static_cast<unsigned>(*text) < 0x80 ? static_cast<char>(*text) : '?';
     return out;
 }
 
@@ -46,10 +47,11 @@ int wmain(int argc, wchar_t** argv) {
     }
     world::reset();
     int total = counts[0] + counts[1] + counts[2] + counts[3];
-    std::printf("contract: %d cases on %s in %.1f s: %d agree, %d Wine differs (known), "
-                "%d not applicable, %d DISAGREE\n",
-                total, world::sideName(), (GetTickCount64() - started) / 1000.0, counts[0],
-                counts[1], counts[2], counts[3]);
+    std::printf(
+        "contract: %d cases on %s in %.1f s: %d agree, %d Wine differs (known), "
+        "%d not applicable, %d DISAGREE\n",
+        total, world::sideName(), (GetTickCount64() - started) / 1000.0, counts[0], counts[1],
+        counts[2], counts[3]);
     std::printf("contract: %d passed, %d failed\n", total - counts[3], counts[3]);
     return counts[3] == 0 ? 0 : 1;
 }

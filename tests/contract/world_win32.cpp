@@ -125,8 +125,8 @@ Program openProgram(const std::vector<WindowSpec>& windows) {
     std::wstring path = besideUs(programFileName());
     std::wstring commandLine = L"\"" + path + L"\" " + fixtureArguments("loud", windows);
     PROCESS_INFORMATION process{};
-    BOOL started = CreateProcessW(path.c_str(), &commandLine[0], nullptr, nullptr, TRUE, 0,
-                                  nullptr, nullptr, &startup, &process);
+    BOOL started = CreateProcessW(path.c_str(), &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr,
+                                  nullptr, &startup, &process);
     CloseHandle(writeEnd);
     if (started) {
         CloseHandle(process.hThread);
@@ -146,8 +146,8 @@ void endProgram(const Program& program) {
     if (tracked != runningPrograms.end()) {
         endProcess(tracked->second);
         runningPrograms.erase(tracked);
-    } else if (HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE,
-                                            program.processId)) {
+    } else if (HANDLE process =
+                   OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, program.processId)) {
         endProcess(process);
     }
     for (HWND window : program.windows) {

@@ -151,15 +151,27 @@ TEST_F(SimOwnWindowsTest, PostingToADeadWindow_Fails) {
     EXPECT_EQ(sim::queuedMessages(), 0);
 }
 
-TEST_F(SimOwnWindowsTest, PumpStopsAtWmQuit_AndLeavesItForTheOuterLoop) {
+// PostQuitMessage's WM_QUIT waits until no posted message is left, as on
+// Windows; a WM_QUIT posted as a message keeps its place.
+TEST_F(SimOwnWindowsTest, PumpTakesThePostedMessages_AndLeavesWmQuitForTheOuterLoop) {
     PostMessageW(nullptr, WM_USER, 0, 0);
     PostQuitMessage(3);
     PostMessageW(nullptr, WM_USER, 0, 0);
-    EXPECT_EQ(sim::pumpThreadMessages(), 1);
+    EXPECT_EQ(sim::pumpThreadMessages(), 2);
     MSG message{};
     EXPECT_FALSE(GetMessageW(&message, nullptr, 0, 0));
     EXPECT_EQ(message.message, static_cast<UINT>(WM_QUIT));
     EXPECT_EQ(message.wParam, 3u);
+}
+
+TEST_F(SimOwnWindowsTest, PumpStopsAtAPostedWmQuit_AndLeavesItForTheOuterLoop) {
+    PostMessageW(nullptr, WM_USER, 0, 0);
+    PostThreadMessageW(GetCurrentThreadId(), WM_QUIT, 4, 0);
+    PostMessageW(nullptr, WM_USER, 0, 0);
+    EXPECT_EQ(sim::pumpThreadMessages(), 1);
+    MSG message{};
+    EXPECT_FALSE(GetMessageW(&message, nullptr, 0, 0));
+    EXPECT_EQ(message.wParam, 4u);
 }
 
 }  // namespace
