@@ -248,6 +248,7 @@ std::string findWindowByClassAndTitle() {
     note(out, "byTitle", which(FindWindowW(nullptr, L"Contract find hidden"), names));
     note(out, "byClass", which(FindWindowW(L"ContractHiddenClass", nullptr), names));
     note(out, "noTitle", which(FindWindowW(L"ContractWindow", L"No such contract window"), names));
+    note(out, "otherCase", which(FindWindowW(L"contractwindow", L"CONTRACT FIND"), names));
     return out;
 }
 
@@ -331,14 +332,13 @@ void addWindowCases(std::vector<ContractCase>& cases) {
          ""});
     cases.push_back(
         {"our own owned, child and message-only windows: a parent without WS_CHILD is an owner, "
-         "a message-only window is its own root and is neither listed, found nor visible",
+         "a message-only window is its own root, neither listed nor visible, yet FindWindowW finds "
+         "it",
          ancestryOfOwnWindows,
          "O.root=O O.rootowner=O O.owner=T O.ours=1 C.root=T C.rootowner=T C.owner=null C.ours=1 "
          "M.root=M M.rootowner=M M.owner=null M.ours=1 M.parent=class 'Message' M.visible=0 "
-         "M.found=0 listed=OT",
-         "O.root=O O.rootowner=O O.owner=T O.ours=1 C.root=T C.rootowner=T C.owner=null C.ours=1 "
-         "M.root=M M.rootowner=M M.owner=null M.ours=1 M.parent=class 'Message' M.visible=0 "
-         "M.found=1 listed=OT"});
+         "M.found=1 listed=OT",
+         ""});
     cases.push_back({"tool-window, app-window and topmost styles read back as they were set",
                      stylesReadBack,
                      "plain=vc tool=Tvc app=Avc toolapp=TAvc topmost=Mvc popup=vp badIndex=0 "
@@ -362,9 +362,10 @@ void addWindowCases(std::vector<ContractCase>& cases) {
          "window that has gone it fails and the foreground stays",
          foregroundRequests, "A.forward=1 gone.granted=0 front=A flash.B=0 flash.gone=0", ""});
     cases.push_back(
-        {"FindWindowW finds another program's windows by class and title, hidden "
+        {"FindWindowW finds another program's windows by class and title in any case, hidden "
          "ones too, and nothing for a title no window has",
-         findWindowByClassAndTitle, "byBoth=shown byTitle=hidden byClass=hidden noTitle=null", ""});
+         findWindowByClassAndTitle,
+         "byBoth=shown byTitle=hidden byClass=hidden noTitle=null otherCase=shown", ""});
     cases.push_back({"the desktop window has class #32769 and the shell has a window",
                      desktopAndShellWindows,
                      "desktop.class='#32769' desktop.isWindow=1 shell=present",

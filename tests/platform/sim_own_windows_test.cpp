@@ -64,12 +64,14 @@ TEST_F(SimOwnWindowsTest, CreateWindow_SendsWmCreateAtOnce_AndBelongsToTheCallin
     EXPECT_TRUE(sim::isMessageOnly(window));
 }
 
-TEST_F(SimOwnWindowsTest, MessageOnlyWindow_IsNeverEnumeratedNorFound) {
+// FindWindowEx with no parent searches message-only windows after the
+// top-level ones, and FindWindowW does the same.
+TEST_F(SimOwnWindowsTest, MessageOnlyWindow_IsNeverEnumerated_ButFindWindowFindsIt) {
     HWND window = CreateWindowExW(0, L"VelmoraTray", L"Tray", WS_VISIBLE, 0, 0, 0, 0, HWND_MESSAGE,
                                   nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(sim::zOrder().empty());
-    EXPECT_EQ(FindWindowW(L"VelmoraTray", L"Tray"), nullptr);
+    EXPECT_EQ(FindWindowW(L"VelmoraTray", L"Tray"), window);
     EXPECT_FALSE(SetForegroundWindow(window));
     EXPECT_EQ(GetForegroundWindow(), nullptr);
 }

@@ -222,7 +222,7 @@ TEST_F(SimWindowsTest, WindowsOfOneProgram_ShareItsSimulatedThread) {
     EXPECT_NE(firstThread, GetCurrentThreadId());
 }
 
-TEST_F(SimWindowsTest, FindWindow_TakesTheTopmostExactMatch) {
+TEST_F(SimWindowsTest, FindWindow_TakesTheTopmostMatch_InAnyCase) {
     sim::WindowSpec desc;
     desc.title = L"Untitled - Notepad";
     desc.className = L"Notepad";
@@ -231,7 +231,7 @@ TEST_F(SimWindowsTest, FindWindow_TakesTheTopmostExactMatch) {
     desc.className = L"Other";
     sim::addWindow(desc);
     EXPECT_EQ(FindWindowW(L"Notepad", L"Untitled - Notepad"), upper);
-    EXPECT_EQ(FindWindowW(L"Notepad", L"untitled - notepad"), nullptr);
+    EXPECT_EQ(FindWindowW(L"notepad", L"untitled - notepad"), upper);
     EXPECT_EQ(FindWindowW(L"Notepad", L"Untitled"), nullptr);
 }
 

@@ -3,6 +3,8 @@
 #include "platform/host/sim_state.h"
 
 #include <algorithm>
+#include <cwchar>
+#include <cwctype>
 
 namespace sim::detail {
 namespace {
@@ -302,14 +304,36 @@ DWORD WINAPI GetWindowThreadProcessId(HWND window, LPDWORD processId) {
     return found->threadId;
 }
 
+namespace {
+
+bool sameIgnoringCase(const std::wstring& a, const wchar_t* b) {
+    size_t length = std::wcslen(b);
+    if (a.size() != length) return false;
+    for (size_t i = 0; i < length; ++i) {
+        if (std::towlower(a[i]) != std::towlower(b[i])) return false;
+    }
+    return true;
+}
+
+bool foundBy(const Window& candidate, LPCWSTR className, LPCWSTR windowName) {
+    return (!className || sameIgnoringCase(candidate.className, className)) &&
+           (!windowName || sameIgnoringCase(candidate.title, windowName));
+}
+
+}  // namespace
+
+// Names match in any case. Top-level windows are searched in z-order, then
+// message-only windows, as FindWindowEx does with no parent and no child.
 HWND WINAPI FindWindowW(LPCWSTR className, LPCWSTR windowName) {
     std::lock_guard<std::mutex> guard(simMutex());
     State& s = state();
     for (HWND window : s.zOrder) {
-        const Window& candidate = s.windows.at(window);
-        if (className && candidate.className != className) continue;
-        if (windowName && candidate.title != windowName) continue;
-        return window;
+        if (foundBy(s.windows.at(window), className, windowName)) return window;
+    }
+    for (const auto& [handle, candidate] : s.windows) {
+        if (candidate.messageOnly && handle != s.messageWindow &&
+            foundBy(candidate, className, windowName))
+            return handle;
     }
     return nullptr;
 }
