@@ -42,11 +42,44 @@ std::string boxStyleBits() {
 struct DialogSeen {
     LPARAM parameter = 0;
     std::string notes;
+    std::string layout;
 };
 DialogSeen dialogSeen;
 
+// What the welcome dialog measures when it fits its lines: the dialog's
+// font, text extents drawn with it, rectangles, and a window made wider.
+void noteLayout(std::string& out, HWND dialog) {
+    HFONT font = reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0));
+    note(out, "font", font != nullptr);
+    HDC dc = GetDC(dialog);
+    HGDIOBJ previous = SelectObject(dc, font);
+    note(out, "selected", previous != nullptr);
+    SIZE one{}, two{};
+    BOOL measured =
+        GetTextExtentPoint32W(dc, L"W", 1, &one) && GetTextExtentPoint32W(dc, L"WW", 2, &two);
+    note(out, "extent", measured && one.cx > 0 && one.cy > 0 && two.cx > one.cx);
+    SelectObject(dc, previous);
+    note(out, "released", ReleaseDC(dialog, dc));
+    RECT window{}, client{};
+    GetWindowRect(dialog, &window);
+    GetClientRect(dialog, &client);
+    note(out, "clientInside",
+         client.left == 0 && client.top == 0 && client.right <= window.right - window.left &&
+             client.bottom < window.bottom - window.top);
+    POINT origin{0, 0};
+    MapWindowPoints(dialog, nullptr, &origin, 1);
+    note(out, "mapped", origin.x >= window.left && origin.y > window.top);
+    int width = window.right - window.left;
+    note(out, "resized",
+         SetWindowPos(dialog, nullptr, 0, 0, width + 10, window.bottom - window.top,
+                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE));
+    GetWindowRect(dialog, &window);
+    note(out, "wider", window.right - window.left == width + 10);
+}
+
 INT_PTR CALLBACK contractDialogProc(HWND dialog, UINT message, WPARAM, LPARAM lParam) {
     if (message != WM_INITDIALOG) return FALSE;
+    noteLayout(dialogSeen.layout, dialog);
     dialogSeen.parameter = lParam;
     note(dialogSeen.notes, "class", shown(classOf(dialog)));
     note(dialogSeen.notes, "caption", shown(titleOf(dialog)));
@@ -59,7 +92,7 @@ std::string dialogOfOurResources() {
     HINSTANCE module = GetModuleHandleW(nullptr);
     INT_PTR result =
         DialogBoxParamW(module, MAKEINTRESOURCEW(dialogTemplate), nullptr, contractDialogProc, 77);
-    std::string out = dialogSeen.notes;
+    std::string out = dialogSeen.notes + " " + dialogSeen.layout;
     note(out, "parameter", static_cast<long long>(dialogSeen.parameter));
     note(out, "result", static_cast<long long>(result));
     note(out, "missing",
@@ -183,7 +216,9 @@ void addShellCases(std::vector<ContractCase>& cases) {
         {"the dialog of our resources opens with its caption, hands its parameter to "
          "WM_INITDIALOG and returns what EndDialog gave; a missing template gives -1",
          dialogOfOurResources,
-         "class='#32770' caption='Velmora Demo' end=1 parameter=77 result=42 missing=-1", ""});
+         "class='#32770' caption='Velmora Demo' end=1 font=1 selected=1 extent=1 released=1 "
+         "clientInside=1 mapped=1 resized=1 wider=1 parameter=77 result=42 missing=-1",
+         ""});
     cases.push_back({"a destroyed popup menu refuses every further call", popupMenus,
                      "create=1 append=1 destroy=1 destroyAgain=0 appendGone=0 cursor=1 trackGone=0 "
                      "trackGone.err=invalid menu",
