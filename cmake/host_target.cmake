@@ -38,6 +38,17 @@ endforeach()
 target_link_libraries(predict_tests PRIVATE velmora_predict_core)
 target_compile_definitions(predict_tests PRIVATE VELMORA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 
+# The contract cases judged on the simulated desktop; world_win32.cpp and
+# contract_main.cpp are the Windows side's.
+file(GLOB contract_cases CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/contract/cases_*.cpp)
+add_executable(contract_tests ${contract_cases}
+  ${CMAKE_SOURCE_DIR}/tests/contract/contract.cpp
+  ${CMAKE_SOURCE_DIR}/tests/contract/world_sim.cpp
+  ${CMAKE_SOURCE_DIR}/tests/contract/contract_test.cpp)
+target_include_directories(contract_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+target_link_libraries(contract_tests PRIVATE velmora_sim GTest::gtest_main)
+gtest_discover_tests(contract_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+
 # The compiled resources of VelmoraDemo.exe, checked on the host.
 include(${CMAKE_SOURCE_DIR}/cmake/resources_check.cmake)
 

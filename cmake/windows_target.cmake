@@ -13,12 +13,23 @@ add_executable(VelmoraDemo WIN32
   ${CMAKE_SOURCE_DIR}/res/velmora.rc)
 target_link_libraries(VelmoraDemo PRIVATE velmora)
 add_executable(velmora_driver ${CMAKE_SOURCE_DIR}/tests/e2e/driver/driver.cpp)
-add_executable(velmora_fixture WIN32 ${CMAKE_SOURCE_DIR}/tests/e2e/fixture/fixture.cpp)
+add_executable(velmora_fixture WIN32 ${CMAKE_SOURCE_DIR}/tests/e2e/fixture/fixture.cpp
+  ${CMAKE_SOURCE_DIR}/tests/e2e/fixture/contract_windows.cpp)
 # The measurements of scripts/bench under Wine, over the product's catalogue.
 add_executable(velmora_wine_bench ${CMAKE_SOURCE_DIR}/bench/wine/wine_bench.cpp)
+# The contract cases on the real system: a console program that carries the
+# product's resources (its dialog and icon are asked about) and starts the
+# fixture beside it as another program.
+file(GLOB contract_cases CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/contract/cases_*.cpp)
+add_executable(velmora_contract ${contract_cases}
+  ${CMAKE_SOURCE_DIR}/tests/contract/contract.cpp
+  ${CMAKE_SOURCE_DIR}/tests/contract/world_win32.cpp
+  ${CMAKE_SOURCE_DIR}/tests/contract/contract_main.cpp
+  ${CMAKE_SOURCE_DIR}/res/velmora.rc)
+target_include_directories(velmora_contract PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
 
 # With MinGW, WIN32 above already links the WIN32 ones with -mwindows.
-foreach(program VelmoraDemo velmora_driver velmora_fixture velmora_wine_bench)
+foreach(program VelmoraDemo velmora_driver velmora_fixture velmora_wine_bench velmora_contract)
   target_link_libraries(${program} PRIVATE user32 gdi32 shell32 ole32 uuid)
   if(MINGW)
     target_link_options(${program} PRIVATE -municode -static -static-libgcc -static-libstdc++)

@@ -2,8 +2,8 @@
 # The end-to-end tests under Wine.
 #
 # Usage: tests/e2e/run.sh BUILD_DIR [TEST...]
-# BUILD_DIR holds VelmoraDemo.exe, velmora_driver.exe and velmora_fixture.exe
-# (the windows preset or any cross build). Without TEST names it runs the
+# BUILD_DIR holds VelmoraDemo.exe, velmora_driver.exe, velmora_fixture.exe
+# and velmora_contract.exe (the windows preset or any cross build). Without TEST names it runs the
 # default set. Each test starts on a clean Wine desktop; its log and
 # screenshots go to BUILD_DIR/e2e-artifacts. One line per test, then
 # "e2e: N passed, N failed"; the exit code is non-zero when any failed.
@@ -21,7 +21,7 @@ source "$here/lib.sh"
 for case_file in "$here"/cases/*.sh; do source "$case_file"; done
 
 # Run by default, in this order.
-default_tests=(catalogue foundation hook engine shell soak)
+default_tests=(catalogue foundation hook engine shell contract soak)
 
 tests=("$@")
 [ ${#tests[@]} -eq 0 ] && tests=("${default_tests[@]}")

@@ -64,12 +64,14 @@ TEST_F(SimOwnWindowsTest, CreateWindow_SendsWmCreateAtOnce_AndBelongsToTheCallin
     EXPECT_TRUE(sim::isMessageOnly(window));
 }
 
-TEST_F(SimOwnWindowsTest, MessageOnlyWindow_IsNeverEnumeratedNorFound) {
+// FindWindowEx with no parent searches message-only windows after the
+// top-level ones, and FindWindowW does the same.
+TEST_F(SimOwnWindowsTest, MessageOnlyWindow_IsNeverEnumerated_ButFindWindowFindsIt) {
     HWND window = CreateWindowExW(0, L"VelmoraTray", L"Tray", WS_VISIBLE, 0, 0, 0, 0, HWND_MESSAGE,
                                   nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(sim::zOrder().empty());
-    EXPECT_EQ(FindWindowW(L"VelmoraTray", L"Tray"), nullptr);
+    EXPECT_EQ(FindWindowW(L"VelmoraTray", L"Tray"), window);
     EXPECT_FALSE(SetForegroundWindow(window));
     EXPECT_EQ(GetForegroundWindow(), nullptr);
 }
@@ -151,15 +153,27 @@ TEST_F(SimOwnWindowsTest, PostingToADeadWindow_Fails) {
     EXPECT_EQ(sim::queuedMessages(), 0);
 }
 
-TEST_F(SimOwnWindowsTest, PumpStopsAtWmQuit_AndLeavesItForTheOuterLoop) {
+// PostQuitMessage's WM_QUIT waits until no posted message is left, as on
+// Windows; a WM_QUIT posted as a message keeps its place.
+TEST_F(SimOwnWindowsTest, PumpTakesThePostedMessages_AndLeavesWmQuitForTheOuterLoop) {
     PostMessageW(nullptr, WM_USER, 0, 0);
     PostQuitMessage(3);
     PostMessageW(nullptr, WM_USER, 0, 0);
-    EXPECT_EQ(sim::pumpThreadMessages(), 1);
+    EXPECT_EQ(sim::pumpThreadMessages(), 2);
     MSG message{};
     EXPECT_FALSE(GetMessageW(&message, nullptr, 0, 0));
     EXPECT_EQ(message.message, static_cast<UINT>(WM_QUIT));
     EXPECT_EQ(message.wParam, 3u);
+}
+
+TEST_F(SimOwnWindowsTest, PumpStopsAtAPostedWmQuit_AndLeavesItForTheOuterLoop) {
+    PostMessageW(nullptr, WM_USER, 0, 0);
+    PostThreadMessageW(GetCurrentThreadId(), WM_QUIT, 4, 0);
+    PostMessageW(nullptr, WM_USER, 0, 0);
+    EXPECT_EQ(sim::pumpThreadMessages(), 1);
+    MSG message{};
+    EXPECT_FALSE(GetMessageW(&message, nullptr, 0, 0));
+    EXPECT_EQ(message.wParam, 4u);
 }
 
 }  // namespace

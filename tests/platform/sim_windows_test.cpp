@@ -16,7 +16,7 @@ HWND windowTitled(const std::wstring& title) {
     return sim::addWindow(desc);
 }
 
-TEST_F(SimWindowsTest, TitleReads_AreCutToTheBuffer_AndWideUnitsBecomeQuestionMarks) {
+TEST_F(SimWindowsTest, TitleReads_AreCutToTheBuffer_AndNarrowReadsUseCodePage1252) {
     struct Case {
         std::wstring title;
         int capacity;
@@ -28,7 +28,8 @@ TEST_F(SimWindowsTest, TitleReads_AreCutToTheBuffer_AndWideUnitsBecomeQuestionMa
         {L"Notepad", 4, L"Not", "Not"},
         {L"Notepad", 1, L"", ""},
         {L"Notepad", 8, L"Notepad", "Notepad"},
-        {L"Caf\u00e9 \u2014 Menu", 256, L"Caf\u00e9 \u2014 Menu", "Caf\xe9 ? Menu"},
+        {L"Caf\u00e9 \u2014 Menu", 256, L"Caf\u00e9 \u2014 Menu", "Caf\xe9 \x97 Menu"},
+        {L"\u20ac \u4e2d \xD800", 256, L"\u20ac \u4e2d \xD800", "\x80 ? ?"},
         {L"", 16, L"", ""},
     };
     for (const Case& c : cases) {
@@ -155,12 +156,19 @@ TEST_F(SimWindowsTest, EnumWindows_StillOffersAWindowDestroyedMeanwhile) {
     EXPECT_EQ(log[1], std::make_pair(bottom, FALSE));
 }
 
-TEST_F(SimWindowsTest, GetAncestor_WalksParentsThenOwners) {
+// GA_ROOTOWNER walks the chain of GetParent: the parents of children and
+// the owners of popups; an owned window without WS_POPUP is its own root owner.
+TEST_F(SimWindowsTest, GetAncestor_WalksParentsThenOwnersOfPopups) {
     HWND owner = windowTitled(L"Owner");
     sim::WindowSpec ownedSpec;
     ownedSpec.title = L"Owned";
     ownedSpec.owner = owner;
+    ownedSpec.style = WS_VISIBLE | WS_POPUP | WS_CAPTION;
     HWND owned = sim::addWindow(ownedSpec);
+    ownedSpec.style = WS_VISIBLE | WS_OVERLAPPEDWINDOW;
+    HWND ownedOverlapped = sim::addWindow(ownedSpec);
+    EXPECT_EQ(GetAncestor(ownedOverlapped, GA_ROOTOWNER), ownedOverlapped);
+    EXPECT_EQ(GetWindow(ownedOverlapped, GW_OWNER), owner);
     sim::WindowSpec childSpec;
     childSpec.parent = owned;
     HWND child = sim::addWindow(childSpec);
@@ -214,7 +222,7 @@ TEST_F(SimWindowsTest, WindowsOfOneProgram_ShareItsSimulatedThread) {
     EXPECT_NE(firstThread, GetCurrentThreadId());
 }
 
-TEST_F(SimWindowsTest, FindWindow_TakesTheTopmostExactMatch) {
+TEST_F(SimWindowsTest, FindWindow_TakesTheTopmostMatch_InAnyCase) {
     sim::WindowSpec desc;
     desc.title = L"Untitled - Notepad";
     desc.className = L"Notepad";
@@ -223,7 +231,7 @@ TEST_F(SimWindowsTest, FindWindow_TakesTheTopmostExactMatch) {
     desc.className = L"Other";
     sim::addWindow(desc);
     EXPECT_EQ(FindWindowW(L"Notepad", L"Untitled - Notepad"), upper);
-    EXPECT_EQ(FindWindowW(L"Notepad", L"untitled - notepad"), nullptr);
+    EXPECT_EQ(FindWindowW(L"notepad", L"untitled - notepad"), upper);
     EXPECT_EQ(FindWindowW(L"Notepad", L"Untitled"), nullptr);
 }
 

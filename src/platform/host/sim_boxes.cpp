@@ -68,15 +68,30 @@ MenuRecord* menuLocked(HMENU menu) {
 
 using namespace sim::detail;
 
+// The box is a dialog window of ours while it is up: on top of the z-order,
+// topmost for MB_TOPMOST and MB_SYSTEMMODAL.
 int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT flags) {
     sim::MessageBoxRecord record{owner, textOrEmpty(text), textOrEmpty(caption), flags};
     std::function<int(const sim::MessageBoxRecord&)> responder;
+    HWND box = nullptr;
     {
         std::lock_guard<std::mutex> guard(simMutex());
         state().messageBoxes.push_back(record);
         responder = state().messageBoxResponder;
+        Window window;
+        window.className = L"#32770";
+        window.title = untilNul(record.caption);
+        window.style = WS_VISIBLE | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+        window.exStyle = (flags & (MB_TOPMOST | MB_SYSTEMMODAL)) ? WS_EX_TOPMOST : 0;
+        window.owner = owner;
+        window.processId = ownPid;
+        window.threadId = GetCurrentThreadId();
+        box = insertWindowLocked(window, true);
     }
-    return responder ? responder(record) : defaultAnswer(flags);
+    int answer = responder ? responder(record) : defaultAnswer(flags);
+    std::lock_guard<std::mutex> guard(simMutex());
+    destroyWindowLocked(box);
+    return answer;
 }
 
 INT_PTR WINAPI DialogBoxParamW(HINSTANCE instance, LPCWSTR templateName, HWND owner,

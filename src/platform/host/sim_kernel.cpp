@@ -40,6 +40,17 @@ std::set<DWORD>& realThreads() {
     return *threads;
 }
 
+// A thread that ends is no longer one that messages can be posted to.
+struct RealThreadExit {
+    DWORD id = 0;
+    ~RealThreadExit() {
+        if (id == 0) return;
+        std::lock_guard<std::mutex> guard(realThreadsMutex());
+        realThreads().erase(id);
+    }
+};
+thread_local RealThreadExit realThreadExit;
+
 }  // namespace
 
 bool isRealThread(DWORD threadId) {
@@ -83,6 +94,7 @@ void WINAPI SetLastError(DWORD error) {
 DWORD WINAPI GetCurrentThreadId() {
     if (ownThreadId == 0) {
         ownThreadId = newSimulatedThreadId();
+        realThreadExit.id = ownThreadId;
         std::lock_guard<std::mutex> guard(realThreadsMutex());
         realThreads().insert(ownThreadId);
     }

@@ -19,7 +19,10 @@ bool matches(const MSG& message, HWND window, UINT filterMin, UINT filterMax) {
     return message.message >= filterMin && message.message <= filterMax;
 }
 
-// Takes (or copies) the first matching message of the queue.
+MSG makeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Takes (or copies) the first matching message of the queue; the WM_QUIT of
+// PostQuitMessage comes only when no posted message is left to take.
 bool takeLocked(ThreadQueue& queue, MSG* out, HWND window, UINT filterMin, UINT filterMax,
                 bool remove) {
     for (auto at = queue.messages.begin(); at != queue.messages.end(); ++at) {
@@ -28,7 +31,10 @@ bool takeLocked(ThreadQueue& queue, MSG* out, HWND window, UINT filterMin, UINT 
         if (remove) queue.messages.erase(at);
         return true;
     }
-    return false;
+    if (!queue.quitPosted) return false;
+    *out = makeMessage(nullptr, WM_QUIT, queue.quitCode, 0);
+    if (remove) queue.quitPosted = false;
+    return true;
 }
 
 MSG makeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -115,9 +121,12 @@ BOOL WINAPI PostThreadMessageW(DWORD threadId, UINT message, WPARAM wParam, LPAR
 }
 
 void WINAPI PostQuitMessage(int exitCode) {
+    DWORD me = GetCurrentThreadId();
     std::lock_guard<std::mutex> guard(simMutex());
-    postLocked(GetCurrentThreadId(),
-               makeMessage(nullptr, WM_QUIT, static_cast<WPARAM>(exitCode), 0));
+    ThreadQueue& queue = threadQueues()[me];
+    queue.quitPosted = true;
+    queue.quitCode = static_cast<WPARAM>(exitCode);
+    messagePosted().notify_all();
 }
 
 BOOL WINAPI GetMessageW(MSG* message, HWND window, UINT filterMin, UINT filterMax) {
@@ -211,7 +220,8 @@ int pumpThreadMessages() {
 int queuedMessages() {
     DWORD me = GetCurrentThreadId();
     std::lock_guard<std::mutex> guard(simMutex());
-    return static_cast<int>(threadQueues()[me].messages.size());
+    const ThreadQueue& queue = threadQueues()[me];
+    return static_cast<int>(queue.messages.size()) + (queue.quitPosted ? 1 : 0);
 }
 
 int threadsWaitingForMessages() {

@@ -39,7 +39,11 @@ HWND makeWindow(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style, HW
     window.messageOnly = parent == HWND_MESSAGE;
     if (parent && !window.messageOnly) {
         if (!queryWindowLocked(parent)) return nullptr;
-        window.parent = parent;
+        // Without WS_CHILD the window is top-level and the given one its owner.
+        if (style & WS_CHILD)
+            window.parent = parent;
+        else
+            window.owner = parent;
     }
     window.title = textOrEmpty(title);
     window.style = style;

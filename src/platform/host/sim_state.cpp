@@ -71,6 +71,11 @@ void reset() {
     desktop.processId = 620;  // csrss.exe draws the desktop
     desktop.threadId = threadOfProcessLocked(desktop.processId);
     s.desktopWindow = insertWindowLocked(desktop, false);  // never enumerated
+    Window message = desktop;
+    message.className = L"Message";
+    message.style = 0;
+    message.messageOnly = true;
+    s.messageWindow = insertWindowLocked(message, false);
     resetClock();
 }
 

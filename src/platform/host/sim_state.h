@@ -102,6 +102,7 @@ struct State {
     std::vector<HWND> zOrder;  // top-level, not message-only, top first
     std::map<HWND, int> queries;
     HWND desktopWindow = nullptr;
+    HWND messageWindow = nullptr;  // the parent of message-only windows, class "Message"
     HWND shellWindow = nullptr;
     HWND foreground = nullptr;
 
@@ -164,6 +165,8 @@ struct ThreadQueue {
     bool waiting = false;     // blocked in GetMessageW
     uint64_t departures = 0;  // times it has left GetMessageW
     bool ended = false;       // a hook thread that has finished
+    bool quitPosted = false;  // PostQuitMessage: WM_QUIT once nothing else is waiting
+    WPARAM quitCode = 0;
 };
 
 std::mutex& simMutex();
@@ -210,5 +213,6 @@ std::wstring fileNameOf(const std::wstring& path);
 void layOutWelcomeDialogLocked(HWND dialog);
 POINT clientOriginLocked(HWND window);  // in screen coordinates
 std::wstring textOrEmpty(LPCWSTR text);
+std::wstring untilNul(const std::wstring& text);
 
 }  // namespace sim::detail

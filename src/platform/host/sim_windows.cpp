@@ -3,6 +3,8 @@
 #include "platform/host/sim_state.h"
 
 #include <algorithm>
+#include <cwchar>
+#include <cwctype>
 
 namespace sim::detail {
 namespace {
@@ -23,9 +25,23 @@ wchar_t sameUnit(wchar_t unit) {
     return unit;
 }
 
-// The ANSI text of a window: units below 0x100 keep their value, others become '?'.
+// The characters of code page 1252 (Western Windows' ANSI code page) at
+// bytes 0x80 to 0x9F; 0 where the byte has no character but its own unit.
+constexpr uint16_t cp1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+// The ANSI text of a window in code page 1252: ASCII and Latin-1 keep their
+// value, the code page's own characters take their byte, others become '?'.
 char narrowUnit(wchar_t unit) {
-    return static_cast<unsigned>(unit) < 0x100 ? static_cast<char>(unit) : '?';
+    unsigned value = static_cast<unsigned>(unit);
+    for (unsigned i = 0; i < 32; ++i) {
+        if (cp1252High[i] == value) return static_cast<char>(0x80 + i);
+    }
+    if (value >= 0x80 && value < 0xA0)
+        return cp1252High[value - 0x80] == 0 ? static_cast<char>(value) : '?';
+    return value < 0x100 ? static_cast<char>(value) : '?';
 }
 
 template <typename Char, typename Convert>
@@ -107,6 +123,11 @@ void moveForegroundAwayLocked(HWND window) {
     }
 }
 
+// A window's text is set from a NUL-terminated string: it ends at the first NUL.
+std::wstring untilNul(const std::wstring& text) {
+    return text.substr(0, text.find(L'\0'));
+}
+
 HWND insertWindowLocked(const Window& window, bool listed) {
     State& s = state();
     HWND handle = newHandle<HWND>();
@@ -117,7 +138,7 @@ HWND insertWindowLocked(const Window& window, bool listed) {
 
 HWND addWindowLocked(const WindowSpec& desc) {
     Window window;
-    window.title = desc.title;
+    window.title = untilNul(desc.title);
     window.className = desc.className;
     window.style = desc.style;
     window.exStyle = desc.exStyle;
@@ -218,7 +239,9 @@ HWND WINAPI GetAncestor(HWND window, UINT flags) {
     const Window* found = queryWindowLocked(window);
     if (!found || window == s.desktopWindow) return nullptr;
     if (flags == GA_PARENT)
-        return found->parent ? found->parent : found->messageOnly ? nullptr : s.desktopWindow;
+        return found->parent        ? found->parent
+               : found->messageOnly ? s.messageWindow
+                                    : s.desktopWindow;
     if (flags != GA_ROOT && flags != GA_ROOTOWNER) return nullptr;
     HWND root = window;
     for (int depth = 0; depth < 64 && found->parent && findWindowLocked(found->parent); ++depth) {
@@ -226,8 +249,13 @@ HWND WINAPI GetAncestor(HWND window, UINT flags) {
         found = findWindowLocked(root);
     }
     if (flags == GA_ROOT) return root;
-    for (int depth = 0; depth < 64 && found->owner && findWindowLocked(found->owner); ++depth) {
-        root = found->owner;
+    // The chain GetParent walks: parents of children, owners of popups only.
+    for (int depth = 0; depth < 64; ++depth) {
+        HWND next = (found->style & WS_CHILD)   ? found->parent
+                    : (found->style & WS_POPUP) ? found->owner
+                                                : nullptr;
+        if (!next || !findWindowLocked(next)) break;
+        root = next;
         found = findWindowLocked(root);
     }
     return root;
@@ -276,14 +304,36 @@ DWORD WINAPI GetWindowThreadProcessId(HWND window, LPDWORD processId) {
     return found->threadId;
 }
 
+namespace {
+
+bool sameIgnoringCase(const std::wstring& a, const wchar_t* b) {
+    size_t length = std::wcslen(b);
+    if (a.size() != length) return false;
+    for (size_t i = 0; i < length; ++i) {
+        if (std::towlower(a[i]) != std::towlower(b[i])) return false;
+    }
+    return true;
+}
+
+bool foundBy(const Window& candidate, LPCWSTR className, LPCWSTR windowName) {
+    return (!className || sameIgnoringCase(candidate.className, className)) &&
+           (!windowName || sameIgnoringCase(candidate.title, windowName));
+}
+
+}  // namespace
+
+// Names match in any case. Top-level windows are searched in z-order, then
+// message-only windows, as FindWindowEx does with no parent and no child.
 HWND WINAPI FindWindowW(LPCWSTR className, LPCWSTR windowName) {
     std::lock_guard<std::mutex> guard(simMutex());
     State& s = state();
     for (HWND window : s.zOrder) {
-        const Window& candidate = s.windows.at(window);
-        if (className && candidate.className != className) continue;
-        if (windowName && candidate.title != windowName) continue;
-        return window;
+        if (foundBy(s.windows.at(window), className, windowName)) return window;
+    }
+    for (const auto& [handle, candidate] : s.windows) {
+        if (candidate.messageOnly && handle != s.messageWindow &&
+            foundBy(candidate, className, windowName))
+            return handle;
     }
     return nullptr;
 }
@@ -326,7 +376,7 @@ void changeWindow(HWND window, Change change) {
 }  // namespace
 
 void setTitle(HWND window, const std::wstring& title) {
-    changeWindow(window, [&](Window& w) { w.title = title; });
+    changeWindow(window, [&](Window& w) { w.title = untilNul(title); });
 }
 
 void setStyle(HWND window, DWORD style) {

@@ -1,0 +1,171 @@
+// Contract cases about input: low-level keyboard hooks and the keys injected
+// past them, the key state afterwards, and attaching thread input.
+#include "contract/contract.h"
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+constexpr DWORD injectedFlag = 0x10;  // LLKHF_INJECTED
+constexpr BYTE swallowedKey = 0x86;   // F23
+constexpr BYTE passedKey = 0x87;      // F24
+
+struct Seen {
+    char hook;  // 'n' newest, 'o' oldest
+    DWORD virtualKey;
+    bool down;
+    bool injected;
+};
+
+std::mutex seenGuard;
+std::vector<Seen> seen;
+
+void record(char hook, WPARAM message, LPARAM lParam) {
+    const auto* event = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
+    if (event->vkCode != swallowedKey && event->vkCode != passedKey) return;
+    bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
+    std::lock_guard<std::mutex> guard(seenGuard);
+    seen.push_back({hook, event->vkCode, down, (event->flags & injectedFlag) != 0});
+}
+
+LRESULT CALLBACK oldestHook(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HC_ACTION) record('o', wParam, lParam);
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// Swallows the one key, passes every other on.
+LRESULT CALLBACK newestHook(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HC_ACTION) {
+        record('n', wParam, lParam);
+        if (reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam)->vkCode == swallowedKey) return 1;
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+size_t seenCount() {
+    std::lock_guard<std::mutex> guard(seenGuard);
+    return seen.size();
+}
+
+std::string seenText() {
+    std::lock_guard<std::mutex> guard(seenGuard);
+    std::string text;
+    for (const Seen& s : seen) {
+        text += s.hook;
+        text += s.virtualKey == swallowedKey ? "S" : "P";
+        text += s.down ? "d" : "u";
+        text += s.injected ? "i " : " ";
+    }
+    return text.empty() ? "-" : text;
+}
+
+bool keyDown(BYTE key) {
+    return (static_cast<unsigned short>(GetAsyncKeyState(key)) & 0x8000) != 0;
+}
+
+// Injects one key event and waits until the hooks have seen it.
+void inject(BYTE key, bool down) {
+    size_t before = seenCount();
+    keybd_event(key, 0, down ? 0 : KEYEVENTF_KEYUP, 0);
+    world::waitUntil([&] { return seenCount() > before; });
+}
+
+// The hooks live on a thread of their own that waits for messages, as the
+// product's hook thread does.
+struct HookThread {
+    std::atomic<DWORD> threadId{0};
+    std::atomic<bool> ready{false};
+    bool unhooked = false;  // both unhooked by the thread before it ends
+    HHOOK oldest = nullptr;
+    HHOOK newest = nullptr;
+    std::thread thread;
+};
+
+void runHookThread(HookThread& hooks) {
+    HINSTANCE module = GetModuleHandleW(nullptr);
+    hooks.oldest = SetWindowsHookExW(WH_KEYBOARD_LL, oldestHook, module, 0);
+    hooks.newest = SetWindowsHookExW(WH_KEYBOARD_LL, newestHook, module, 0);
+    MSG message{};
+    PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);  // the queue exists before we say so
+    hooks.threadId = GetCurrentThreadId();
+    hooks.ready = true;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
+    hooks.unhooked = UnhookWindowsHookEx(hooks.newest) && UnhookWindowsHookEx(hooks.oldest);
+}
+
+std::string hookSeesAndSwallows() {
+    {
+        std::lock_guard<std::mutex> guard(seenGuard);
+        seen.clear();
+    }
+    HookThread hooks;
+    hooks.thread = std::thread(runHookThread, std::ref(hooks));
+    world::waitUntil([&] { return hooks.ready.load(); });
+    std::string out;
+    note(out, "installed", hooks.oldest != nullptr && hooks.newest != nullptr);
+    inject(swallowedKey, true);
+    note(out, "swallowedDown.state", keyDown(swallowedKey));
+    inject(swallowedKey, false);
+    inject(passedKey, true);
+    world::waitUntil([&] { return keyDown(passedKey); });
+    note(out, "passedDown.state", keyDown(passedKey));
+    inject(passedKey, false);
+    world::waitUntil([&] { return !keyDown(passedKey); });
+    note(out, "passedUp.state", keyDown(passedKey));
+    note(out, "seen", seenText());
+    PostThreadMessageW(hooks.threadId, WM_QUIT, 0, 0);
+    hooks.thread.join();
+    note(out, "unhook", hooks.unhooked);
+    SetLastError(0);
+    note(out, "unhookAgain", UnhookWindowsHookEx(hooks.newest));
+    note(out, "unhookAgain.err", GetLastError());
+    return out;
+}
+
+std::string hookRefusals() {
+    std::string out;
+    SetLastError(0);
+    HHOOK threadHook = SetWindowsHookExW(WH_KEYBOARD_LL, oldestHook, GetModuleHandleW(nullptr),
+                                         GetCurrentThreadId());
+    note(out, "threadHook", threadHook != nullptr);
+    note(out, "threadHook.err", GetLastError());
+    if (threadHook) UnhookWindowsHookEx(threadHook);
+    SetLastError(0);
+    HHOOK noProcedure = SetWindowsHookExW(WH_KEYBOARD_LL, nullptr, GetModuleHandleW(nullptr), 0);
+    note(out, "noProcedure", noProcedure != nullptr);
+    note(out, "noProcedure.err", GetLastError());
+    return out;
+}
+
+std::string attachingThreadInput() {
+    world::Program program = world::openProgram({world::WindowSpec{L"Contract attach"}});
+    MSG message{};
+    PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);  // our thread has a queue
+    DWORD theirs = GetWindowThreadProcessId(program.windows[0], nullptr);
+    DWORD ours = GetCurrentThreadId();
+    std::string out;
+    note(out, "attach", AttachThreadInput(ours, theirs, TRUE));
+    note(out, "detach", AttachThreadInput(ours, theirs, FALSE));
+    note(out, "detachAgain", AttachThreadInput(ours, theirs, FALSE));
+    note(out, "self", AttachThreadInput(ours, ours, TRUE));
+    return out;
+}
+
+}  // namespace
+
+void addInputCases(std::vector<ContractCase>& cases) {
+    cases.push_back(
+        {"low-level hooks see injected keys newest first; a swallowed key reaches neither the "
+         "older hook nor the key state, a passed one reaches both",
+         hookSeesAndSwallows,
+         "installed=1 swallowedDown.state=0 passedDown.state=1 passedUp.state=0 seen=nSdi nSui "
+         "nPdi oPdi nPui oPui  unhook=1 unhookAgain=0 unhookAgain.err=1404",
+         ""});
+    cases.push_back({"a low-level hook is global only and needs a procedure", hookRefusals,
+                     "threadHook=0 threadHook.err=1429 noProcedure=0 noProcedure.err=1427",
+                     "threadHook=0 threadHook.err=87 noProcedure=0 noProcedure.err=1427"});
+    cases.push_back({"our thread's input attaches to another program's thread and detaches once",
+                     attachingThreadInput, "attach=1 detach=1 detachAgain=0 self=0", ""});
+}

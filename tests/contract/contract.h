@@ -1,0 +1,55 @@
+// The contract cases: what the product asks the system, asked once and
+// answered by the simulated desktop, by Wine and by Windows. Each case
+// observes with the product's own Win32 calls and writes what it saw as one
+// line of "key=value" notes; the line is judged against what Windows answers.
+#pragma once
+
+#include "contract/world.h"
+
+#include <string>
+#include <vector>
+
+struct ContractCase {
+    std::string name;      // a sentence about the behaviour
+    std::string (*run)();  // the notes of what the calls answered
+    std::string windows;   // what Windows answers
+    std::string wine;      // what Wine answers where it is known to differ; empty: the same
+};
+
+enum class Verdict { Agree, WineDiffers, NotApplicable, Disagree };
+
+// The notes of a case that cannot be asked on this system start with this
+// (for example a narrow read where the ANSI code page is not 1252).
+constexpr const char* kNotApplicable = "n/a: ";
+
+const std::vector<ContractCase>& contractCases();
+Verdict judge(const ContractCase& contractCase, const std::string& observed, world::Side side);
+const char* verdictText(Verdict verdict);
+
+// The case tables of each area, gathered by contractCases().
+void addWindowCases(std::vector<ContractCase>& cases);
+void addTextCases(std::vector<ContractCase>& cases);
+void addProcessCases(std::vector<ContractCase>& cases);
+void addMessageCases(std::vector<ContractCase>& cases);
+void addInputCases(std::vector<ContractCase>& cases);
+void addShellCases(std::vector<ContractCase>& cases);
+
+// ---- What the cases share -------------------------------------------------------
+
+// A line of notes: note(out, "len", 3) appends "len=3", separated by blanks.
+void note(std::string& out, const std::string& key, long long value);
+void note(std::string& out, const std::string& key, const std::string& value);
+// Wide text for a note: printable ASCII as it is, any other unit as \uXXXX.
+std::string shown(const std::wstring& text);
+std::string shown(const wchar_t* text, size_t units);
+// Narrow bytes for a note, in hexadecimal.
+std::string bytesShown(const char* bytes, size_t count);
+// A text of `count` units, each `unit`.
+std::wstring repeated(wchar_t unit, size_t count);
+// The class this process registers for its own windows, once.
+const wchar_t* ownClassName();
+// A window of this process of our class, top-level unless a parent is given.
+HWND openOwnWindow(const std::wstring& title, DWORD style, DWORD exStyle, HWND parent);
+// The window's title as GetWindowTextW reads it into a buffer that fits.
+std::wstring titleOf(HWND window);
+std::wstring classOf(HWND window);

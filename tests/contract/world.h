@@ -1,0 +1,73 @@
+// The world that the contract cases build and observe. One header, two
+// implementations: world_sim.cpp over the simulated desktop (host build) and
+// world_win32.cpp over the real system (Windows build, run under Wine or on
+// Windows). Everything a case observes it reads with the Win32 calls that the
+// product makes; the world only builds what those calls are asked about.
+#pragma once
+
+#include "platform/win32.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace world {
+
+// The side the cases run on.
+enum class Side { Simulated, Wine, Windows };
+Side side();
+const char* sideName();
+
+// Before each case: the programs of the last case are ended, a fresh desktop.
+void reset();
+
+// A top-level window (or a child window) of another program. Texts are UTF-16
+// units as they are, unpaired surrogates and NULs included.
+struct WindowSpec {
+    std::wstring title;
+    std::wstring className = L"ContractWindow";
+    DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
+    DWORD exStyle = 0;
+    int owner = -1;   // index of an earlier window of the same program
+    int parent = -1;  // index of an earlier window: this one is its child (WS_CHILD)
+};
+
+struct Program {
+    DWORD processId = 0;
+    std::vector<HWND> windows;  // in the order of the specs; null when one failed
+};
+
+// Starts another program (the e2e fixture) that opens these windows in order,
+// each shown as its style says, and waits until they are open.
+Program openProgram(const std::vector<WindowSpec>& windows);
+// Ends the program at once, as a task manager would; its windows go with it.
+void endProgram(const Program& program);
+// The file name of the other program's image ("velmora_fixture.exe").
+std::wstring programFileName();
+
+// A program that ShellExecuteW can start: the file and parameters to hand
+// it, and the title of the one window it opens.
+struct Startable {
+    std::wstring file;
+    std::wstring parameters;
+    std::wstring windowTitle;
+};
+Startable startableProgram(const std::wstring& windowTitle);
+
+// Our own process id (GetCurrentProcessId is no call of the product's).
+DWORD ownProcessId();
+// The ANSI code page that narrow texts are converted to.
+unsigned ansiCodePage();
+
+// Polls until the condition holds (at most 5 s); tells whether it holds.
+// The simulated desktop answers at once, the real one some milliseconds later.
+bool waitUntil(const std::function<bool()>& condition);
+
+// Answers the next message box: when a box captioned `caption` shows, `look`
+// is called with its window while it is up and the box is then answered with
+// what `look` returns, as the user clicking that button.
+void answerNextBox(const std::wstring& caption, std::function<int(HWND box)> look);
+// Waits for the answer of the box to be given (and its watcher to end).
+void boxAnswered();
+
+}  // namespace world

@@ -1,0 +1,98 @@
+// The contract world over the simulated desktop: another program is a
+// simulated process, the user's answers come from the desktop's responders.
+#include "contract/world.h"
+
+#include "platform/host/simulated_desktop.h"
+
+#include <chrono>
+#include <thread>
+
+namespace world {
+namespace {
+
+const wchar_t kFixturePath[] = L"C:\\Contract\\velmora_fixture.exe";
+
+}  // namespace
+
+Side side() {
+    return Side::Simulated;
+}
+
+const char* sideName() {
+    return "simulated desktop";
+}
+
+// A desktop as Windows has it: the shell's window of explorer.exe, and the
+// foreground moved only for a caller that has just had input.
+void reset() {
+    sim::reset();
+    sim::setForegroundPolicy(sim::ForegroundPolicy::GrantAfterKeyTap);
+    sim::WindowSpec shell;
+    shell.title = L"Program Manager";
+    shell.className = L"Progman";
+    shell.imagePath = L"C:\\Windows\\explorer.exe";
+    sim::setShellWindow(sim::addWindow(shell));
+}
+
+Program openProgram(const std::vector<WindowSpec>& windows) {
+    Program program;
+    program.processId = sim::addProcess(kFixturePath);
+    for (const WindowSpec& spec : windows) {
+        sim::WindowSpec desc;
+        desc.title = spec.title;
+        desc.className = spec.className;
+        desc.style = spec.style;
+        desc.exStyle = spec.exStyle;
+        desc.processId = program.processId;
+        if (spec.owner >= 0) desc.owner = program.windows[static_cast<size_t>(spec.owner)];
+        if (spec.parent >= 0) desc.parent = program.windows[static_cast<size_t>(spec.parent)];
+        program.windows.push_back(sim::addWindow(desc));
+    }
+    return program;
+}
+
+void endProgram(const Program& program) {
+    sim::endProcess(program.processId);
+}
+
+std::wstring programFileName() {
+    return L"velmora_fixture.exe";
+}
+
+Startable startableProgram(const std::wstring& windowTitle) {
+    sim::registerProgram(kFixturePath, kFixturePath, programFileName(), windowTitle,
+                         L"ContractWindow");
+    return {kFixturePath, L"", windowTitle};
+}
+
+DWORD ownProcessId() {
+    return sim::ownProcessId();
+}
+
+unsigned ansiCodePage() {
+    return 1252;
+}
+
+// The desktop answers at once, but threads of a case (a hook's) run on
+// their own time: polled in real time, the virtual clock left alone.
+bool waitUntil(const std::function<bool()>& condition) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+void answerNextBox(const std::wstring& caption, std::function<int(HWND box)> look) {
+    sim::answerMessageBoxes([caption, look](const sim::MessageBoxRecord& record) {
+        HWND box = FindWindowW(L"#32770", record.caption.c_str());
+        return record.caption == caption && box ? look(box) : IDCANCEL;
+    });
+}
+
+void boxAnswered() {
+    sim::answerMessageBoxes(nullptr);
+}
+
+}  // namespace world

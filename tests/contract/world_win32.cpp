@@ -1,0 +1,206 @@
+// The contract world over the real system: another program is the e2e
+// fixture (velmora_fixture.exe beside this program) started with the windows
+// to open; the user answering a box is a watcher thread of ours.
+#include "contract/world.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cwchar>
+#include <map>
+#include <thread>
+
+namespace world {
+namespace {
+
+std::map<DWORD, HANDLE> runningPrograms;  // process id -> handle, for ending them
+std::thread boxWatcher;
+
+std::wstring besideUs(const std::wstring& fileName) {
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring own = path;
+    return own.substr(0, own.find_last_of(L"\\/") + 1) + fileName;
+}
+
+// Text for the fixture's command line: hexadecimal units, a run of one unit
+// as UNIT*COUNT, joined by '_'; "-" for none. Any unit survives it, NUL too.
+std::wstring encodeText(const std::wstring& text) {
+    if (text.empty()) return L"-";
+    std::wstring out;
+    for (size_t i = 0; i < text.size();) {
+        size_t run = 1;
+        while (i + run < text.size() && text[i + run] == text[i]) ++run;
+        wchar_t token[32];
+        if (run > 2) {
+            swprintf(token, 32, L"%04x*%u", static_cast<unsigned>(text[i]),
+                     static_cast<unsigned>(run));
+        } else {
+            run = 1;
+            swprintf(token, 32, L"%04x", static_cast<unsigned>(text[i]));
+        }
+        if (!out.empty()) out += L'_';
+        out += token;
+        i += run;
+    }
+    return out;
+}
+
+std::wstring encodeSpec(const WindowSpec& spec) {
+    wchar_t numbers[64];
+    swprintf(numbers, 64, L"%lx,%lx,%d,%d,", static_cast<unsigned long>(spec.style),
+             static_cast<unsigned long>(spec.exStyle), spec.owner, spec.parent);
+    return numbers + encodeText(spec.className) + L"," + encodeText(spec.title);
+}
+
+std::wstring fixtureArguments(const char* mode, const std::vector<WindowSpec>& windows) {
+    std::wstring arguments = mode[0] == 'q' ? L"contract-quiet" : L"contract";
+    for (const WindowSpec& spec : windows) arguments += L" " + encodeSpec(spec);
+    return arguments;
+}
+
+// One line from the pipe (the fixture's "ready" line), or empty when it ended.
+std::string readLine(HANDLE pipe) {
+    std::string line;
+    char c = 0;
+    DWORD got = 0;
+    while (ReadFile(pipe, &c, 1, &got, nullptr) && got == 1 && c != '\n') line += c;
+    return line;
+}
+
+std::vector<HWND> handlesFrom(const std::string& line) {
+    std::vector<HWND> windows;
+    const char* at = line.c_str();
+    if (line.rfind("ready", 0) != 0) return windows;
+    at += 5;
+    while (*at) {
+        char* end = nullptr;
+        unsigned long long value = std::strtoull(at, &end, 16);
+        if (end == at) break;
+        windows.push_back(reinterpret_cast<HWND>(static_cast<UINT_PTR>(value)));
+        at = end;
+    }
+    return windows;
+}
+
+bool runningOnWine() {
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+void endProcess(HANDLE process) {
+    TerminateProcess(process, 1);
+    WaitForSingleObject(process, 5000);
+    CloseHandle(process);
+}
+
+}  // namespace
+
+Side side() {
+    static const Side detected = runningOnWine() ? Side::Wine : Side::Windows;
+    return detected;
+}
+
+const char* sideName() {
+    return side() == Side::Wine ? "Wine" : "Windows";
+}
+
+void reset() {
+    boxAnswered();
+    for (const auto& [processId, process] : runningPrograms) endProcess(process);
+    runningPrograms.clear();
+}
+
+Program openProgram(const std::vector<WindowSpec>& windows) {
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    Program program;
+    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return program;
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    std::wstring path = besideUs(programFileName());
+    std::wstring commandLine = L"\"" + path + L"\" " + fixtureArguments("loud", windows);
+    PROCESS_INFORMATION process{};
+    BOOL started = CreateProcessW(path.c_str(), &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr,
+                                  nullptr, &startup, &process);
+    CloseHandle(writeEnd);
+    if (started) {
+        CloseHandle(process.hThread);
+        runningPrograms[process.dwProcessId] = process.hProcess;
+        program.processId = process.dwProcessId;
+        program.windows = handlesFrom(readLine(readEnd));
+    } else {
+        std::fprintf(stderr, "could not start %ls\n", path.c_str());
+    }
+    CloseHandle(readEnd);
+    program.windows.resize(windows.size(), nullptr);
+    return program;
+}
+
+void endProgram(const Program& program) {
+    auto tracked = runningPrograms.find(program.processId);
+    if (tracked != runningPrograms.end()) {
+        endProcess(tracked->second);
+        runningPrograms.erase(tracked);
+    } else if (HANDLE process =
+                   OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, program.processId)) {
+        endProcess(process);
+    }
+    for (HWND window : program.windows) {
+        waitUntil([&] { return !IsWindow(window); });
+    }
+}
+
+std::wstring programFileName() {
+    return L"velmora_fixture.exe";
+}
+
+Startable startableProgram(const std::wstring& windowTitle) {
+    WindowSpec spec;
+    spec.title = windowTitle;
+    return {besideUs(programFileName()), fixtureArguments("quiet", {spec}), windowTitle};
+}
+
+DWORD ownProcessId() {
+    return GetCurrentProcessId();
+}
+
+unsigned ansiCodePage() {
+    return GetACP();
+}
+
+bool waitUntil(const std::function<bool()>& condition) {
+    for (ULONGLONG deadline = GetTickCount64() + 5000;;) {
+        if (condition()) return true;
+        if (GetTickCount64() >= deadline) return false;
+        Sleep(10);
+    }
+}
+
+// The watcher finds the box by its class and caption once it is on screen,
+// lets `look` read it and clicks the button it names.
+void answerNextBox(const std::wstring& caption, std::function<int(HWND box)> look) {
+    boxAnswered();
+    boxWatcher = std::thread([caption, look] {
+        HWND box = nullptr;
+        waitUntil([&] {
+            box = FindWindowW(L"#32770", caption.c_str());
+            return box != nullptr && IsWindowVisible(box);
+        });
+        if (!box) return;
+        int answer = look(box);
+        PostMessageW(box, WM_COMMAND, static_cast<WPARAM>(answer), 0);
+    });
+}
+
+void boxAnswered() {
+    if (boxWatcher.joinable()) boxWatcher.join();
+}
+
+}  // namespace world
