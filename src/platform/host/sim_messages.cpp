@@ -251,6 +251,15 @@ int queuedMessages() {
     return static_cast<int>(threadQueues()[me].messages.size());
 }
 
+bool windowThreadIdle(HWND window) {
+    std::lock_guard<std::mutex> guard(simMutex());
+    const Window* found = findWindowLocked(window);
+    if (!found) return false;
+    const auto queue = threadQueues().find(found->threadId);
+    if (queue == threadQueues().end()) return false;
+    return queue->second.waiting && queue->second.messages.empty();
+}
+
 int threadsWaitingForMessages() {
     std::lock_guard<std::mutex> guard(simMutex());
     int waiting = 0;

@@ -222,6 +222,9 @@ void setCursorPos(int x, int y);
 int pumpThreadMessages();
 int queuedMessages();             // messages waiting in the calling thread's queue
 int threadsWaitingForMessages();  // real threads of ours blocked in GetMessageW
+// The window's thread is blocked in GetMessageW with nothing left to take:
+// whatever was posted to it has been handled.
+bool windowThreadIdle(HWND window);
 
 // ---- Shell ---------------------------------------------------------------------------
 
