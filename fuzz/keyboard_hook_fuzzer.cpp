@@ -64,15 +64,17 @@ DWORD pickKeyboardKey(FuzzedDataProvider& input) {
     return key == VK_MENU ? VK_LMENU : key;
 }
 
+HHOOK installedHook = nullptr;
+
 void installHook() {
-    keyboardHook =
+    installedHook =
         SetWindowsHookExW(WH_KEYBOARD_LL, keyboardHookProc, GetModuleHandleW(nullptr), 0);
-    require(keyboardHook != nullptr, "the hook installs");
+    require(installedHook != nullptr, "the hook installs");
 }
 
 void removeHook() {
-    UnhookWindowsHookEx(keyboardHook);
-    keyboardHook = nullptr;
+    UnhookWindowsHookEx(installedHook);
+    installedHook = nullptr;
 }
 
 void startAfresh() {

@@ -19,7 +19,6 @@ LRESULT send(DWORD key, WPARAM message) {
 void freshDesktop() {
     sim::reset();
     resetSwitchSignals();
-    keyboardHook = nullptr;
 }
 
 // A letter typed with no Alt held: looked at and passed on.

@@ -6,6 +6,7 @@
 #include "app/tray.h"
 #include "app/welcome_dialog.h"
 #include "engine/switch_loop.h"
+#include "hook/keyboard_hook.h"
 #include "res/resource.h"
 
 namespace {
@@ -34,6 +35,7 @@ int runApplication(HINSTANCE instance) {
         return exitCodeOfRefusal(guard);
     }
     createTrayIcon(loadAppIcon());
+    setShortcutFailureCleanup(removeTrayIcon);
     DialogBoxParamW(appInstance, MAKEINTRESOURCEW(IDD_WELCOME), nullptr, welcomeDialogProc, 0);
     runSwitchLoop(showIdlePrompts);
 }

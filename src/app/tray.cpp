@@ -1,8 +1,11 @@
 #include "app/tray.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <iterator>
 #include <string_view>
+#include <system_error>
+#include <thread>
 
 #include "base/app_globals.h"
 #include "app/purchase_prompts.h"
@@ -14,12 +17,19 @@
 static_assert(sizeof(NOTIFYICONDATAW) == 976);
 #endif
 
-NOTIFYICONDATAW trayIconData{};
-HMENU trayMenu = nullptr;
-
 namespace {
 
+// Filled once at start-up; used again to add the icon back and to remove it.
+NOTIFYICONDATAW trayIconData{};
+HMENU trayMenu = nullptr;  // the popup menu while it is tracked
+// The shell's message that its taskbar was made anew (0 until registered).
+std::atomic<UINT> taskbarCreatedMessage{0};
+// Set once the program has taken its icon away for good (from either
+// thread), so that a new taskbar announced while it ends brings none back.
+std::atomic<bool> trayIconRemoved{false};
+
 constexpr wchar_t kTrayClassName[] = L"TrayIconApp";
+constexpr wchar_t kShellWatchClassName[] = L"VelmoraShellWatch";
 constexpr UINT kTrayIconId = 1;
 
 void registerTrayClass() {
@@ -29,6 +39,56 @@ void registerTrayClass() {
     windowClass.hInstance = appInstance;
     windowClass.lpszClassName = kTrayClassName;
     RegisterClassExW(&windowClass);
+}
+
+// A restarted shell has forgotten every icon. An icon it still holds (the
+// message came twice, or before the shell had lost anything) is left alone,
+// so there is never a second one.
+void addTrayIconAgain() {
+    if (trayIconRemoved.load()) return;
+    if (!Shell_NotifyIconW(NIM_MODIFY, &trayIconData)) {
+        Shell_NotifyIconW(NIM_ADD, &trayIconData);
+    }
+}
+
+LRESULT CALLBACK shellWatchWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const UINT taskbarCreated = taskbarCreatedMessage.load();
+    if (taskbarCreated != 0 && message == taskbarCreated) {
+        addTrayIconAgain();
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// The shell announces a new taskbar by a broadcast, which reaches top-level
+// windows only: the message-only tray window never hears it. A program that
+// broadcasts may wait until every top-level window has answered, and the
+// main thread pauses for up to 1.5 s at a time (walkthrough steps, the cue,
+// boxes), so the window that listens lives on a thread of its own that does
+// nothing but answer. It is hidden, untitled and a tool window: never a
+// window to switch to.
+void shellWatchThreadMain() {
+    taskbarCreatedMessage.store(RegisterWindowMessageW(L"TaskbarCreated"));
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = shellWatchWindowProc;
+    windowClass.hInstance = appInstance;
+    windowClass.lpszClassName = kShellWatchClassName;
+    RegisterClassExW(&windowClass);
+    HWND window = CreateWindowExW(WS_EX_TOOLWINDOW, kShellWatchClassName, L"", WS_POPUP, 0, 0, 0, 0,
+                                  nullptr, nullptr, appInstance, nullptr);
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
+    DestroyWindow(window);
+}
+
+// Without the thread the icon does not come back after a restart of the
+// shell; the program runs on all the same.
+void startShellWatchThread() {
+    try {
+        std::thread(shellWatchThreadMain).detach();
+    } catch (const std::system_error&) {
+    }
 }
 
 // Every field not set here stays zero; the notification version in
@@ -89,15 +149,23 @@ HWND createTrayIcon(HICON icon) {
     HWND window = CreateWindowExW(0, kTrayClassName, L"Tray Icon Hidden Window", 0, 0, 0, 0, 0,
                                   HWND_MESSAGE, nullptr, appInstance, nullptr);
     fillTrayIconData(window, icon);
+    trayIconRemoved.store(false);
     Shell_NotifyIconW(NIM_ADD, &trayIconData);
+    // After the record is filled: the thread reads it when the shell restarts.
+    startShellWatchThread();
     return window;
+}
+
+void removeTrayIcon() {
+    trayIconRemoved.store(true);
+    Shell_NotifyIconW(NIM_DELETE, &trayIconData);
 }
 
 // wParam and lParam are compared as whole values, not by their low words.
 LRESULT CALLBACK trayWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_DESTROY:
-            Shell_NotifyIconW(NIM_DELETE, &trayIconData);
+            removeTrayIcon();
             PostQuitMessage(0);
             return 0;
         case WM_COMMAND:

@@ -89,8 +89,10 @@ HWND doublePressTarget(SwitchLoopState& state, HWND foreground) {
 
 void dispatchSwitch(SwitchLoopState& state, HWND foreground) {
     const size_t listed = state.windowList.size();
-    if (listed == 0) return;
     const int32_t presses = switchSignals.pressCount.load();
+    // A walkthrough raise that races the first Tab of a sequence can leave a
+    // switch pending with no press counted: nobody asked for anything.
+    if (listed == 0 || presses == 0) return;
     if (listed == 1) {
         raiseOnlyWindow(state.windowList.front().handle);
         return;

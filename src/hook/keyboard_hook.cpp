@@ -11,9 +11,15 @@
 #include <system_error>
 #include <thread>
 
+namespace {
+
+// Written once by the hook thread when the hook is in place; read by the hook
+// procedure, on the same thread, whenever it passes an event on.
 HHOOK keyboardHook = nullptr;
 
-namespace {
+// What the layer above undoes before the program ends for want of the
+// shortcut; set before the hook thread starts.
+std::atomic<ShortcutFailureCleanup> shortcutFailureCleanup{nullptr};
 
 constexpr const char* kShortcutFailure = "ERROR: Unable to set up shortcut.";
 constexpr const wchar_t* kShortcutFailureText = L"ERROR: Unable to set up shortcut.";
@@ -79,6 +85,10 @@ bool swallowKeyEvent(WPARAM message, const KBDLLHOOKSTRUCT& event) {
 // the hook thread, where unwinding or static destructors would race the main
 // thread: the streams are flushed and the process ends at once.
 [[noreturn]] void endWithoutShortcut() {
+    // First, so that nothing is left in the notification area of a program
+    // that is ending, not even while the box is up.
+    const ShortcutFailureCleanup cleanup = shortcutFailureCleanup.load();
+    if (cleanup != nullptr) cleanup();
     logMessage(kShortcutFailure, "error");
     MessageBoxW(nullptr, kShortcutFailureText, appTitle, MB_OK | MB_ICONERROR | MB_TOPMOST);
     std::cout.flush();
@@ -110,6 +120,10 @@ void hookThreadMain() {
         DispatchMessageW(&message);
     }
     UnhookWindowsHookEx(keyboardHook);
+}
+
+void setShortcutFailureCleanup(ShortcutFailureCleanup cleanup) {
+    shortcutFailureCleanup.store(cleanup);
 }
 
 void startHookThread() {

@@ -2,7 +2,10 @@
 
 #include "platform/win32.h"
 
-extern HHOOK keyboardHook;
+// What the program undoes before it ends because the shortcut cannot be set
+// up; handed down by the layer above.
+using ShortcutFailureCleanup = void (*)();
+void setShortcutFailureCleanup(ShortcutFailureCleanup cleanup);
 
 LRESULT CALLBACK keyboardHookProc(int code, WPARAM message, LPARAM event);
 // Body of the hook thread: install, pump for ever, remove.

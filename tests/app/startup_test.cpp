@@ -141,3 +141,21 @@ TEST_F(StartupTest, OkInTheWelcomeDialog_ThenExitFromTheMenu_EndsWithCode1) {
         ".*exit report: boxes=2 pages=\\[explorer\\.exe,mspaint\\.exe,notepad\\] trayIcons=0 "
         "hooks=[0-9]+ dialogs=1");
 }
+
+TEST_F(StartupTest, ShortcutThatCannotBeInstalled_EndsWithCode4_AndLeavesNoTrayIcon) {
+    EXPECT_EXIT(
+        {
+            registerDemoPrograms();
+            sim::failHookInstallation(true);
+            sim::answerDialogs([](HWND dialog) { sim::sendDialogCommand(dialog, IDOK); });
+            // The program ends at once after the error box: what the
+            // notification area holds is reported while the box is up.
+            sim::answerMessageBoxes([](const sim::MessageBoxRecord& box) {
+                std::fprintf(stderr, "box: %s, tray icons %zu\n", narrow(box.text).c_str(),
+                             sim::trayIcons().size());
+                return IDOK;
+            });
+            runApplication(sim::moduleHandle());
+        },
+        ::testing::ExitedWithCode(4), "box: ERROR: Unable to set up shortcut\\., tray icons 0\n");
+}

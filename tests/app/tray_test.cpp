@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,8 +12,22 @@
 #include "hook/switch_signals.h"
 #include "res/resource.h"
 #include "support/desktop_test.h"
+#include "windows/switchable_window.h"
 
 namespace {
+
+// The window that hears the shell, once its thread has made it.
+HWND shellWatchWindow() {
+    HWND watch = nullptr;
+    waitUntil([&watch] { return (watch = sim::findOwnWindow(L"VelmoraShellWatch")) != nullptr; });
+    return watch;
+}
+
+// Until the window that hears the shell has handled all it was sent.
+bool shellNewsHandled() {
+    const HWND watch = shellWatchWindow();
+    return watch != nullptr && waitUntil([watch] { return sim::windowThreadIdle(watch); });
+}
 
 class TrayTest : public DesktopTest {
 protected:
@@ -21,6 +36,8 @@ protected:
         appInstance = sim::moduleHandle();
         icon = loadAppIcon();
         tray = createTrayIcon(icon);
+        // Its own thread is at rest, so that the desktop's reset ends it.
+        ASSERT_TRUE(shellNewsHandled());
     }
 
     // The shell tells the tray window about a mouse message over the icon
@@ -60,7 +77,7 @@ TEST_F(TrayTest, Icon_ShowsTheAppTitle_AndBelongsToAHiddenMessageOnlyWindow) {
     EXPECT_EQ(shown.tip, L"Velmora Demo");
     EXPECT_EQ(shown.cbSize, sizeof(NOTIFYICONDATAW));
     // Oldest notification form: lParam carries the mouse message itself.
-    EXPECT_EQ(trayIconData.uVersion, 0u);
+    EXPECT_EQ(shown.version, 0u);
 
     EXPECT_EQ(sim::findOwnWindow(L"TrayIconApp"), tray);
     EXPECT_TRUE(sim::isMessageOnly(tray));
@@ -170,9 +187,9 @@ TEST_F(TrayTest, OtherMessages_GoToTheDefaultProcedure_AndDoNothingVisible) {
 
 TEST_F(TrayTest, RightClick_ShowsDemoOrderThenExit_AtTheCursor_AndDestroysTheMenu) {
     sim::setCursorPos(1210, 785);
-    bool heldWhileTracked = false;
-    sim::answerMenus([&heldWhileTracked](const sim::MenuRecord&) {
-        heldWhileTracked = trayMenu != nullptr;
+    bool existedWhileTracked = false;
+    sim::answerMenus([&existedWhileTracked](const sim::MenuRecord& tracked) {
+        existedWhileTracked = !tracked.destroyed;
         return UINT_PTR{0};
     });
 
@@ -191,9 +208,8 @@ TEST_F(TrayTest, RightClick_ShowsDemoOrderThenExit_AtTheCursor_AndDestroysTheMen
     EXPECT_EQ(menu.x, 1210);
     EXPECT_EQ(menu.y, 785);
     EXPECT_EQ(menu.owner, tray);
+    EXPECT_TRUE(existedWhileTracked);
     EXPECT_TRUE(menu.destroyed);
-    EXPECT_TRUE(heldWhileTracked);
-    EXPECT_EQ(trayMenu, nullptr);
     // The tray window is brought forward so that a click elsewhere closes the menu.
     ASSERT_FALSE(sim::foregroundRequests().empty());
     EXPECT_EQ(sim::foregroundRequests().back().window, tray);
@@ -255,4 +271,126 @@ TEST_F(TrayExitTest, Exit_ShowsThePrompts_OpensTheChosenPage_RemovesTheIcon_AndE
             },
             ::testing::ExitedWithCode(1), c.report);
     }
+}
+
+// ---- The shell restarts --------------------------------------------------------
+
+namespace {
+
+// What the notification area shows, field by field, to compare two icons.
+std::wstring describe(const sim::TrayIcon& icon) {
+    return std::to_wstring(reinterpret_cast<uintptr_t>(icon.window)) + L" id " +
+           std::to_wstring(icon.id) + L" flags " + std::to_wstring(icon.flags) + L" message " +
+           std::to_wstring(icon.callbackMessage) + L" image " +
+           std::to_wstring(reinterpret_cast<uintptr_t>(icon.icon)) + L" tip " + icon.tip +
+           L" size " + std::to_wstring(icon.cbSize) + L" version " + std::to_wstring(icon.version);
+}
+
+std::vector<std::wstring> shownIcons() {
+    std::vector<std::wstring> shown;
+    for (const sim::TrayIcon& icon : sim::trayIcons()) shown.push_back(describe(icon));
+    return shown;
+}
+
+void restartShellAndWait() {
+    sim::restartShell();
+    ASSERT_TRUE(shellNewsHandled());
+}
+
+struct ShellRestartCase {
+    const char* name;
+    std::function<void()> restart;
+};
+
+void PrintTo(const ShellRestartCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class ShellRestartTest : public TrayTest, public ::testing::WithParamInterface<ShellRestartCase> {};
+
+}  // namespace
+
+TEST_P(ShellRestartTest, TheSameIconComesBack_Once) {
+    const std::vector<std::wstring> before = shownIcons();
+    ASSERT_EQ(before.size(), 1u);
+
+    GetParam().restart();
+    ASSERT_TRUE(shellNewsHandled());
+
+    EXPECT_EQ(shownIcons(), before);
+}
+
+// The main thread is busy meanwhile (a box, the menu, a walkthrough pause):
+// the icon comes back all the same, without a message of the main thread.
+INSTANTIATE_TEST_SUITE_P(
+    Moments, ShellRestartTest,
+    ::testing::Values(
+        ShellRestartCase{"once", [] { sim::restartShell(); }},
+        ShellRestartCase{"twice in a row",
+                         [] {
+                             sim::restartShell();
+                             sim::restartShell();
+                         }},
+        ShellRestartCase{"twice, each answered",
+                         [] {
+                             restartShellAndWait();
+                             restartShellAndWait();
+                         }},
+        ShellRestartCase{
+            "announced without losing anything",
+            [] { PostMessageW(HWND_BROADCAST, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0); }},
+        ShellRestartCase{"while the menu is up",
+                         [] {
+                             sim::answerMenus([](const sim::MenuRecord&) {
+                                 restartShellAndWait();
+                                 EXPECT_EQ(sim::trayIcons().size(), 1u) << "back with the menu up";
+                                 return UINT_PTR{0};
+                             });
+                             PostMessageW(sim::findOwnWindow(L"TrayIconApp"), WM_TRAYICON, 1,
+                                          WM_RBUTTONUP);
+                             sim::pumpThreadMessages();
+                         }},
+        ShellRestartCase{"while a box is up", [] {
+                             sim::answerMessageBoxes([](const sim::MessageBoxRecord&) {
+                                 restartShellAndWait();
+                                 EXPECT_EQ(sim::trayIcons().size(), 1u) << "back with the box up";
+                                 return IDOK;
+                             });
+                             PostMessageW(sim::findOwnWindow(L"TrayIconApp"), WM_TRAYICON, 1,
+                                          WM_LBUTTONUP);
+                             sim::pumpThreadMessages();
+                         }}));
+
+TEST_F(TrayTest, ShellThatWasNotRunningAtStart_GetsTheIconWhenItComes) {
+    sim::reset();
+    sim::stopShell();
+    appInstance = sim::moduleHandle();
+    tray = createTrayIcon(loadAppIcon());
+    ASSERT_TRUE(sim::trayIcons().empty());
+    ASSERT_TRUE(shellNewsHandled());
+
+    restartShellAndWait();
+
+    ASSERT_EQ(sim::trayIcons().size(), 1u);
+    EXPECT_EQ(sim::trayIcons()[0].window, tray);
+    EXPECT_EQ(sim::trayIcons()[0].tip, L"Velmora Demo");
+}
+
+TEST_F(TrayTest, WindowThatHearsTheShell_IsHiddenTopLevelOnAThreadOfItsOwn_NeverOneToSwitchTo) {
+    const HWND watch = shellWatchWindow();
+    ASSERT_NE(watch, nullptr);
+    EXPECT_TRUE(inZOrder(watch)) << "a broadcast reaches top-level windows only";
+    EXPECT_FALSE(IsWindowVisible(watch));
+    EXPECT_EQ(isSwitchableWindow(watch), 0);
+    EXPECT_NE(GetWindowThreadProcessId(watch, nullptr), GetCurrentThreadId())
+        << "the main thread pauses; a broadcast must not wait for it";
+}
+
+TEST_F(TrayTest, IconTakenAwayForGood_StaysAwayWhenTheShellRestarts) {
+    removeTrayIcon();  // as on Exit, or before the program ends without its shortcut
+    ASSERT_TRUE(sim::trayIcons().empty());
+
+    restartShellAndWait();
+
+    EXPECT_TRUE(sim::trayIcons().empty());
 }

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "engine/engine_scenario.h"
+#include "hook/switch_signals.h"
 
 namespace {
 
@@ -82,6 +83,37 @@ TEST_F(TwoWindowsDispatchTest, TwoListedWindows_OnePressSwitches_TwoPressesOnlyS
     letSwitchLand();
     EXPECT_EQ(front(), notepad);
 }
+
+class NoCountedPressTest : public EngineScenario, public ::testing::WithParamInterface<int> {};
+
+// A walkthrough raise that raced the first Tab of a sequence: a switch is
+// pending, but no press was counted. Notepad is in front, so with one listed
+// window the list holds another program's window only.
+TEST_P(NoCountedPressTest, SwitchPendingWithoutAPress_MovesNoWindow_AndIsCleared) {
+    const int listed = GetParam();
+    sim::WindowSpec palette;
+    palette.title = L"Colours";
+    palette.exStyle = WS_EX_TOOLWINDOW;
+    palette.processId = sim::addProcess(kPaintPath);
+    if (listed >= 2) openPaint();
+    if (listed >= 3) openExplorer();
+    const HWND notepad = openNotepad();
+    const HWND origin = listed == 1 ? sim::addWindow(palette) : notepad;
+    startWith(origin);
+    ASSERT_EQ(loop.windowList.size(), static_cast<size_t>(listed));
+
+    switchSignals.switchPending = 1;
+    switchSignals.pressCount = 0;
+    letSwitchLand();
+
+    EXPECT_EQ(front(), origin);
+    EXPECT_TRUE(sim::foregroundRequests().empty());
+    EXPECT_TRUE(sim::showCalls().empty()) << "no cue, no restore";
+    EXPECT_EQ(switchSignals.pressCount.load(), 0);
+    EXPECT_EQ(switchSignals.switchPending.load(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(ListedWindows, NoCountedPressTest, ::testing::Values(1, 2, 3));
 
 // ---- Three or more windows, one press, from the desktop --------------------------
 

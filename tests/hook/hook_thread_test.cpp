@@ -27,6 +27,11 @@ TEST_F(HookThreadTest, StartedHookThread_SwallowsAltTab_UntilItsQueueEnds) {
     EXPECT_EQ(switchSignals.pressCount.load(), 1);
     EXPECT_EQ(switchSignals.switchPending.load(), 1);
 
+    // Every event it lets through goes on down the chain, named by its own hook.
+    EXPECT_FALSE(sim::pressKey('A', true));
+    ASSERT_EQ(sim::installedHookHandles().size(), 1u);
+    EXPECT_EQ(sim::lastChainedHook(), sim::installedHookHandles()[0]);
+
     // The thread leaves its loop on WM_QUIT and removes the hook.
     sim::reset();
     EXPECT_EQ(sim::installedHooks(), 0);

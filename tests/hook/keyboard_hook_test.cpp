@@ -13,38 +13,32 @@ constexpr DWORD kKeyF4 = 0x73;
 // installs it; keys typed through the simulated keyboard run through it.
 class KeyboardHookTest : public DesktopTest {
 protected:
-    void SetUp() override {
-        DesktopTest::SetUp();
-        openNotepad();
-    }
-
-    void openNotepad() {
-        notepad_ = sim::addAppWindow(L"Untitled - Notepad", L"C:\\Windows\\System32\\notepad.exe");
-        sim::clickWindow(notepad_);
-        installHook();
-    }
-
-    // Back to a fresh desktop within one test.
-    void startAfresh() {
-        TearDown();
-        SetUp();
-    }
+    void SetUp() override { startAfresh(); }
 
     void TearDown() override {
         removeHook();
         DesktopTest::TearDown();
     }
 
+    // A fresh desktop with notepad in front and the hook installed: where
+    // every test starts, and every case of a table within one test.
+    void startAfresh() {
+        removeHook();
+        DesktopTest::SetUp();
+        notepad_ = sim::addAppWindow(L"Untitled - Notepad", L"C:\\Windows\\System32\\notepad.exe");
+        sim::clickWindow(notepad_);
+        installHook();
+    }
+
     void installHook() {
-        keyboardHook =
-            SetWindowsHookExW(WH_KEYBOARD_LL, keyboardHookProc, GetModuleHandleW(nullptr), 0);
-        ASSERT_NE(keyboardHook, nullptr);
+        hook_ = SetWindowsHookExW(WH_KEYBOARD_LL, keyboardHookProc, GetModuleHandleW(nullptr), 0);
+        ASSERT_NE(hook_, nullptr);
     }
 
     void removeHook() {
-        if (keyboardHook != nullptr) {
-            UnhookWindowsHookEx(keyboardHook);
-            keyboardHook = nullptr;
+        if (hook_ != nullptr) {
+            UnhookWindowsHookEx(hook_);
+            hook_ = nullptr;
         }
     }
 
@@ -69,6 +63,7 @@ protected:
     }
 
     HWND notepad_ = nullptr;
+    HHOOK hook_ = nullptr;
 };
 
 struct Step {

@@ -4,6 +4,7 @@
 // Rounds: VELMORA_STRESS_ROUNDS (default 2,000,000).
 #include "hook/keyboard_hook.h"
 
+#include "engine/switch_dispatch.h"
 #include "hook/switch_signals.h"
 #include "hook_events.h"
 #include "support/desktop_test.h"
@@ -42,6 +43,31 @@ struct StressResult {
     int64_t dueWithoutPress = 0;  // loop: due switches that carried no press
     int64_t staleDeadlines = 0;   // loop: due switches with a deadline already dispatched
     int64_t dispatches = 0;
+    int64_t actsWithoutPress = 0;  // loop: dispatches without a press that moved a window
+};
+
+// Notepad in front and paint beside it, as the last refresh listed them: a
+// dispatch that acts either brings paint forward or shows the cue on notepad.
+struct TwoListedWindows {
+    TwoListedWindows() {
+        notepad = sim::addAppWindow(L"Untitled - Notepad", L"C:\\Windows\\System32\\notepad.exe");
+        const HWND paint =
+            sim::addAppWindow(L"Untitled - Paint", L"C:\\Windows\\System32\\mspaint.exe");
+        sim::clickWindow(notepad);
+        loop.windowList = {WindowEntry{notepad, "", "Untitled - Notepad"},
+                           WindowEntry{paint, "", "Untitled - Paint"}};
+    }
+
+    // True when the dispatch brought a window forward or showed the cue.
+    bool dispatchActs() {
+        const size_t requests = sim::foregroundRequests().size();
+        const size_t shows = sim::showCalls().size();
+        dispatchSwitch(loop, notepad);
+        return sim::foregroundRequests().size() != requests || sim::showCalls().size() != shows;
+    }
+
+    SwitchLoopState loop;
+    HWND notepad = nullptr;
 };
 
 class SwitchSignalsStressTest : public DesktopTest {
@@ -89,8 +115,11 @@ protected:
     }
 };
 
+// A walkthrough raise can race the first Tab of a sequence and leave a switch
+// pending with no press counted; the dispatch of such a switch moves nothing.
 TEST_F(SwitchSignalsStressTest, HookAndLoopTogether_NeverLeavePressesWithoutAPendingSwitch) {
     StressResult result;
+    TwoListedWindows desktop;
     ASSERT_NO_FATAL_FAILURE(runEpochs(
         [&](int64_t) {
             if (sendToHook(VK_TAB, WM_SYSKEYDOWN) != 1) ++result.tabsPassedOn;
@@ -98,13 +127,22 @@ TEST_F(SwitchSignalsStressTest, HookAndLoopTogether_NeverLeavePressesWithoutAPen
         [&](int64_t round) {
             if (round % 97 == 0) raiseWalkthroughSwitch();
             if (switchIsDue(LLONG_MAX)) {
+                // Only the loop lowers a count while a switch is pending, so a
+                // count of 0 read here is the one the dispatch reads.
                 const int32_t count = switchSignals.pressCount.load();
                 result.highestCount = std::max(result.highestCount, count);
+                if (count == 0) {
+                    ++result.dueWithoutPress;
+                    if (desktop.dispatchActs()) ++result.actsWithoutPress;
+                }
                 clearSwitchSignals();
             }
         }));
     EXPECT_EQ(result.tabsPassedOn, 0);
     EXPECT_LE(result.highestCount, 2);
+    EXPECT_EQ(result.actsWithoutPress, 0)
+        << "of " << result.dueWithoutPress << " due switches without a press";
+    RecordProperty("dueWithoutPress", std::to_string(result.dueWithoutPress));
 }
 
 // With key presses alone (no walkthrough), every due switch carries one or two

@@ -177,3 +177,66 @@ TEST_F(SimOwnWindowsTest, PumpStopsAtAPostedWmQuit_AndLeavesItForTheOuterLoop) {
 }
 
 }  // namespace
+
+namespace {
+
+HWND makeWindow(DWORD style, HWND parent) {
+    return CreateWindowExW(0, L"VelmoraTray", L"", style, 0, 0, 0, 0, parent, nullptr,
+                           GetModuleHandleW(nullptr), nullptr);
+}
+
+std::vector<HWND> windowsThatGot(UINT message) {
+    std::vector<HWND> got;
+    for (const Received& one : received) {
+        if (one.message == message) got.push_back(one.window);
+    }
+    return got;
+}
+
+}  // namespace
+
+TEST_F(SimOwnWindowsTest, Broadcast_ReachesHiddenTopLevelWindows_NeverMessageOnlyOrChildWindows) {
+    const HWND hidden = makeWindow(WS_POPUP, nullptr);
+    const HWND messageOnly = makeWindow(0, HWND_MESSAGE);
+    const HWND child = makeWindow(0, hidden);
+    ASSERT_TRUE(hidden && messageOnly && child);
+    const UINT taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
+
+    EXPECT_TRUE(PostMessageW(HWND_BROADCAST, taskbarCreated, 0, 0));
+    EXPECT_TRUE(windowsThatGot(taskbarCreated).empty()) << "posted, not sent";
+    sim::pumpThreadMessages();
+
+    EXPECT_EQ(windowsThatGot(taskbarCreated), std::vector<HWND>{hidden});
+}
+
+TEST_F(SimOwnWindowsTest, RegisteredMessages_OneNumberPerNameWhateverItsCase_AndNoneForNoName) {
+    const UINT first = RegisterWindowMessageW(L"TaskbarCreated");
+    EXPECT_GE(first, 0xC000u);
+    EXPECT_EQ(RegisterWindowMessageW(L"taskbarcreated"), first);
+    EXPECT_NE(RegisterWindowMessageW(L"TaskbarCreated2"), first);
+    EXPECT_EQ(RegisterWindowMessageW(L""), 0u);
+    sim::reset();
+    EXPECT_EQ(RegisterWindowMessageW(L"TaskbarCreated"), first) << "it lasts the session";
+}
+
+TEST_F(SimOwnWindowsTest, ShellRestart_ForgetsEveryIcon_AndAnnouncesItself) {
+    const HWND tray = makeWindow(0, HWND_MESSAGE);
+    const HWND hidden = makeWindow(WS_POPUP, nullptr);
+    NOTIFYICONDATAW icon{};
+    icon.cbSize = sizeof icon;
+    icon.hWnd = tray;
+    icon.uID = 1;
+    ASSERT_TRUE(Shell_NotifyIconW(NIM_ADD, &icon));
+
+    sim::stopShell();
+    EXPECT_TRUE(sim::trayIcons().empty());
+    EXPECT_FALSE(Shell_NotifyIconW(NIM_ADD, &icon)) << "no notification area while it is down";
+    sim::restartShell();
+    EXPECT_TRUE(sim::trayIcons().empty());
+    EXPECT_FALSE(Shell_NotifyIconW(NIM_MODIFY, &icon)) << "it holds no icon of ours";
+    sim::pumpThreadMessages();
+
+    EXPECT_EQ(windowsThatGot(RegisterWindowMessageW(L"TaskbarCreated")), std::vector<HWND>{hidden});
+    EXPECT_TRUE(Shell_NotifyIconW(NIM_ADD, &icon));
+    EXPECT_EQ(sim::trayIcons().size(), 1u);
+}

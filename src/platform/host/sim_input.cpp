@@ -138,7 +138,10 @@ BOOL WINAPI UnhookWindowsHookEx(HHOOK hook) {
     return TRUE;
 }
 
-LRESULT WINAPI CallNextHookEx(HHOOK, int, WPARAM wParam, LPARAM lParam) {
+// The system ignores the handle; it is kept so that tests can see which one
+// the product named.
+LRESULT WINAPI CallNextHookEx(HHOOK hook, int, WPARAM wParam, LPARAM lParam) {
+    lastChainedHookSlot().store(hook, std::memory_order_relaxed);
     if (!activeChain) return 0;
     return callFrom(*activeChain, activeChain->position + 1, wParam, lParam);
 }
@@ -177,6 +180,17 @@ bool keyIsDown(DWORD virtualKey) {
 int installedHooks() {
     std::lock_guard<std::mutex> guard(simMutex());
     return static_cast<int>(state().hooks.size());
+}
+
+std::vector<HHOOK> installedHookHandles() {
+    std::lock_guard<std::mutex> guard(simMutex());
+    std::vector<HHOOK> handles;
+    for (const Hook& hook : state().hooks) handles.push_back(hook.handle);
+    return handles;
+}
+
+HHOOK lastChainedHook() {
+    return lastChainedHookSlot().load(std::memory_order_relaxed);
 }
 
 void failHookInstallation(bool fail) {

@@ -56,6 +56,30 @@ bool postLocked(DWORD threadId, const MSG& message) {
     return true;
 }
 
+void broadcastLocked(UINT message, WPARAM wParam, LPARAM lParam) {
+    for (const auto& [handle, window] : state().windows) {
+        const bool topLevel = !window.messageOnly && window.parent == nullptr;
+        if (topLevel && window.processId == ownPid) {
+            postLocked(window.threadId, makeMessage(handle, message, wParam, lParam));
+        }
+    }
+}
+
+// Registered messages last as long as the session, across desktops made
+// afresh; the same name (letter case aside) always gives the same number.
+UINT registerWindowMessageLocked(const std::wstring& name) {
+    static auto* registered = new std::map<std::wstring, UINT>;
+    std::wstring key = name;
+    for (wchar_t& unit : key) {
+        if (unit >= L'A' && unit <= L'Z') unit = static_cast<wchar_t>(unit - L'A' + L'a');
+    }
+    auto found = registered->find(key);
+    if (found != registered->end()) return found->second;
+    const UINT number = 0xC000 + static_cast<UINT>(registered->size());
+    (*registered)[key] = number;
+    return number;
+}
+
 namespace {
 
 bool ownsHooksLocked(DWORD thread) {
@@ -102,6 +126,10 @@ using namespace sim::detail;
 
 BOOL WINAPI PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     std::lock_guard<std::mutex> guard(simMutex());
+    if (window == HWND_BROADCAST) {
+        broadcastLocked(message, wParam, lParam);
+        return TRUE;
+    }
     if (!window)
         return postLocked(GetCurrentThreadId(), makeMessage(nullptr, message, wParam, lParam));
     const Window* found = queryWindowLocked(window);
@@ -109,6 +137,15 @@ BOOL WINAPI PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     // Another program's queue is beyond the simulation: the message is accepted and lost.
     if (found->processId != ownPid) return TRUE;
     return postLocked(found->threadId, makeMessage(window, message, wParam, lParam));
+}
+
+UINT WINAPI RegisterWindowMessageW(LPCWSTR name) {
+    if (!name || *name == L'\0') {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    std::lock_guard<std::mutex> guard(simMutex());
+    return registerWindowMessageLocked(name);
 }
 
 BOOL WINAPI PostThreadMessageW(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -222,6 +259,15 @@ int queuedMessages() {
     std::lock_guard<std::mutex> guard(simMutex());
     const ThreadQueue& queue = threadQueues()[me];
     return static_cast<int>(queue.messages.size()) + (queue.quitPosted ? 1 : 0);
+}
+
+bool windowThreadIdle(HWND window) {
+    std::lock_guard<std::mutex> guard(simMutex());
+    const Window* found = findWindowLocked(window);
+    if (!found) return false;
+    const auto queue = threadQueues().find(found->threadId);
+    if (queue == threadQueues().end()) return false;
+    return queue->second.waiting && queue->second.messages.empty();
 }
 
 int threadsWaitingForMessages() {

@@ -25,6 +25,7 @@ TrayIcon iconFrom(const NOTIFYICONDATAW& data) {
     const WCHAR* end = std::find(data.szTip, data.szTip + 128, L'\0');
     icon.tip.assign(data.szTip, end);
     icon.cbSize = data.cbSize;
+    icon.version = data.uVersion;
     return icon;
 }
 
@@ -48,6 +49,7 @@ using namespace sim::detail;
 BOOL WINAPI Shell_NotifyIconW(DWORD command, NOTIFYICONDATAW* data) {
     if (!data) return FALSE;
     std::lock_guard<std::mutex> guard(simMutex());
+    if (!state().shellRunning) return FALSE;
     auto& icons = state().trayIcons;
     auto found = std::find_if(icons.begin(), icons.end(), [&](const sim::TrayIcon& icon) {
         return icon.window == data->hWnd && icon.id == data->uID;
@@ -118,6 +120,19 @@ void registerProgram(const std::wstring& file, const std::wstring& imagePath,
 std::vector<TrayIcon> trayIcons() {
     std::lock_guard<std::mutex> guard(simMutex());
     return state().trayIcons;
+}
+
+void stopShell() {
+    std::lock_guard<std::mutex> guard(simMutex());
+    state().trayIcons.clear();
+    state().shellRunning = false;
+}
+
+void restartShell() {
+    std::lock_guard<std::mutex> guard(simMutex());
+    state().trayIcons.clear();
+    state().shellRunning = true;
+    broadcastLocked(registerWindowMessageLocked(L"TaskbarCreated"), 0, 0);
 }
 
 void setIconResourcePresent(bool present) {

@@ -34,6 +34,11 @@ std::condition_variable& getMessageLeft() {
     return *left;
 }
 
+std::atomic<HHOOK>& lastChainedHookSlot() {
+    static auto* slot = new std::atomic<HHOOK>(nullptr);
+    return *slot;
+}
+
 namespace {
 std::atomic<uintptr_t> nextHandle{0x10000};
 }  // namespace
@@ -64,6 +69,7 @@ void reset() {
     // Assigned member by member into the same objects, so references the
     // test API handed out stay valid.
     s = State{};
+    lastChainedHookSlot().store(nullptr, std::memory_order_relaxed);
     installStockProcessesLocked();
     Window desktop;
     desktop.className = L"#32769";

@@ -5,6 +5,7 @@
 
 #include "platform/host/simulated_desktop.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -151,6 +152,7 @@ struct State {
     std::vector<ShellExecuteRecord> shellExecutions;
     std::map<std::wstring, Program> programs;
     std::vector<TrayIcon> trayIcons;
+    bool shellRunning = true;  // while not, the notification area takes no icon
     bool iconResourcePresent = true;
     HICON appIcon = nullptr;
 
@@ -174,6 +176,8 @@ State& state();                                // needs simMutex
 std::map<DWORD, ThreadQueue>& threadQueues();  // needs simMutex
 std::condition_variable& messagePosted();
 std::condition_variable& getMessageLeft();
+// Outside the mutex: CallNextHookEx runs for every key event and must stay cheap.
+std::atomic<HHOOK>& lastChainedHookSlot();
 
 // Handles of every kind come from one counter and are never reused.
 uintptr_t newHandleValue();
@@ -199,6 +203,10 @@ DWORD addProcessLocked(const ProcessSpec& desc);
 DWORD threadOfProcessLocked(DWORD processId);
 void installStockProcessesLocked();
 bool postLocked(DWORD threadId, const MSG& message);
+// Posts to every top-level window of ours; other programs' queues are beyond
+// the simulation. Message-only and child windows get no broadcast.
+void broadcastLocked(UINT message, WPARAM wParam, LPARAM lParam);
+UINT registerWindowMessageLocked(const std::wstring& name);
 int64_t nowMilliseconds();
 void resetClock();
 // Ends the product's threads that wait for messages or hold hooks; clears the queues.

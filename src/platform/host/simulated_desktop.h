@@ -138,6 +138,9 @@ bool pressKey(DWORD virtualKey, bool down);
 void tapKey(DWORD virtualKey);  // down then up
 bool keyIsDown(DWORD virtualKey);
 int installedHooks();
+std::vector<HHOOK> installedHookHandles();  // newest first
+// The hook handle that the last CallNextHookEx named (null before any).
+HHOOK lastChainedHook();
 // While set, SetWindowsHookExW installs nothing and gives null.
 void failHookInstallation(bool fail);
 struct KeyDelivery {
@@ -219,6 +222,9 @@ void setCursorPos(int x, int y);
 int pumpThreadMessages();
 int queuedMessages();             // messages waiting in the calling thread's queue
 int threadsWaitingForMessages();  // real threads of ours blocked in GetMessageW
+// The window's thread is blocked in GetMessageW with nothing left to take:
+// whatever was posted to it has been handled.
+bool windowThreadIdle(HWND window);
 
 // ---- Shell ---------------------------------------------------------------------------
 
@@ -246,8 +252,16 @@ struct TrayIcon {
     HICON icon;
     std::wstring tip;
     DWORD cbSize;
+    UINT version;  // the notification version the icon was given
 };
 std::vector<TrayIcon> trayIcons();  // icons currently in the notification area
+// The shell ends (a crash, an update): the notification area forgets every
+// icon and refuses every request until the shell runs again.
+void stopShell();
+// The shell runs again with an empty notification area and broadcasts its
+// registered message "TaskbarCreated" to the top-level windows (stops it
+// first when it runs).
+void restartShell();
 
 void setIconResourcePresent(bool present);  // LoadIconW of group 103
 

@@ -26,6 +26,10 @@
 //   tap tab|VK | type TEXT | alt-type TEXT | alt-tab | alt-tab-tab
 //   alt-tab-every PERIOD DURATION (one quick Alt+Tab at the start of every
 //   PERIOD ms for DURATION ms; says how many and how many started late)
+//   tray-icon held | tray-icon gone | tray-icon forget (the notification
+//   area's icon 1 of the product's message-only "TrayIconApp" window: held
+//   when a change that changes nothing is accepted; forget removes it, as a
+//   restarted shell has) | announce-taskbar (broadcasts "TaskbarCreated")
 //   sleep MS
 // The measurements of scripts/bench are velmora_wine_bench.exe's
 // (bench/wine/wine_bench.cpp).
@@ -462,6 +466,40 @@ bool cmdClose(const Args& args) {
     return found.empty() ? fail("no such window") : true;
 }
 
+// ---- the notification area -------------------------------------------------
+
+// The area refuses a change to an icon that it does not hold.
+bool trayIconHeld(HWND tray) {
+    NOTIFYICONDATAW icon{};
+    icon.cbSize = sizeof icon;
+    icon.hWnd = tray;
+    icon.uID = 1;
+    return Shell_NotifyIconW(NIM_MODIFY, &icon) != FALSE;
+}
+
+bool cmdTrayIcon(const Args& args) {
+    if (!needArgs(args, 2, "tray-icon held|gone|forget")) return false;
+    HWND tray = FindWindowExW(HWND_MESSAGE, nullptr, L"TrayIconApp", nullptr);
+    if (tray == nullptr) return fail("no tray window");
+    const bool held = trayIconHeld(tray);
+    say(std::string("tray-icon ") + handleText(tray) + (held ? " held" : " not held"));
+    if (args[1] == L"held") return held ? true : fail("the notification area holds no icon");
+    if (args[1] == L"gone") return held ? fail("the notification area holds the icon") : true;
+    if (args[1] != L"forget") return fail("tray-icon held|gone|forget");
+    NOTIFYICONDATAW icon{};
+    icon.cbSize = sizeof icon;
+    icon.hWnd = tray;
+    icon.uID = 1;
+    return Shell_NotifyIconW(NIM_DELETE, &icon) != FALSE ? true : fail("the icon was not removed");
+}
+
+// What a shell that has made its taskbar anew tells every top-level window.
+bool cmdAnnounceTaskbar() {
+    const UINT message = RegisterWindowMessageW(L"TaskbarCreated");
+    if (message == 0) return fail("TaskbarCreated could not be registered");
+    return PostMessageW(HWND_BROADCAST, message, 0, 0) != FALSE ? true : fail("broadcast refused");
+}
+
 // The text of a window and of each of its descendants, read as the window
 // itself answers WM_GETTEXT (an edit control's contents, for instance).
 bool cmdText(const Args& args) {
@@ -658,6 +696,8 @@ bool runCommand(const Args& args) {
     if (name == L"alt-tab") return cmdAltTab(false);
     if (name == L"alt-tab-tab") return cmdAltTab(true);
     if (name == L"alt-tab-every") return cmdAltTabEvery(args);
+    if (name == L"tray-icon") return cmdTrayIcon(args);
+    if (name == L"announce-taskbar") return cmdAnnounceTaskbar();
     if (name == L"sleep") return cmdSleep(args);
     return fail("unknown command: " + toUtf8(name));
 }
