@@ -1,6 +1,6 @@
 // Contract cases about messages and windows of our own: posting, peeking
-// with filters, dispatching, WM_QUIT, classes and the refusals of window
-// creation and destruction.
+// with filters, dispatching, WM_QUIT, registered messages and broadcasts,
+// classes and the refusals of window creation and destruction.
 #include "contract/contract.h"
 
 #include <mutex>
@@ -10,8 +10,15 @@ namespace {
 
 std::mutex receivedGuard;
 std::vector<UINT> received;  // WM_USER-based messages our recording window got
+UINT broadcastMessage = 0;   // the registered message of the broadcast case
+std::vector<HWND> broadcastReached;
 
 LRESULT CALLBACK recordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != 0 && message == broadcastMessage) {
+        std::lock_guard<std::mutex> guard(receivedGuard);
+        broadcastReached.push_back(window);
+        return 0;
+    }
     if (message >= WM_USER && message < WM_USER + 100) {
         std::lock_guard<std::mutex> guard(receivedGuard);
         received.push_back(message - WM_USER);
@@ -22,15 +29,17 @@ LRESULT CALLBACK recordingProc(HWND window, UINT message, WPARAM wParam, LPARAM 
 
 const wchar_t kRecordingClass[] = L"ContractRecordingWindow";
 
-HWND openRecordingWindow() {
+// A hidden window of the recording class: top-level without a parent, a
+// child with WS_CHILD, message-only under HWND_MESSAGE.
+HWND openRecordingWindow(DWORD style = WS_OVERLAPPEDWINDOW, HWND parent = nullptr) {
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = recordingProc;
     windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.lpszClassName = kRecordingClass;
     RegisterClassExW(&windowClass);
-    return CreateWindowExW(0, kRecordingClass, L"Contract recording", WS_OVERLAPPEDWINDOW, 0, 0,
-                           100, 100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    return CreateWindowExW(0, kRecordingClass, L"Contract recording", style, 0, 0, 100, 100, parent,
+                           nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
 std::string postedMessagesInOrder() {
@@ -138,6 +147,47 @@ std::string classesAndWindowsRefused() {
     return out;
 }
 
+// A registered message is one number per name whatever its letter case, from
+// the range Windows keeps for them; a broadcast of it is posted to every
+// top-level window, hidden ones too, and to no child or message-only window.
+std::string broadcastReachesTopLevelWindowsOnly() {
+    std::string out;
+    const UINT message = RegisterWindowMessageW(L"VelmoraContractAnnouncement");
+    note(out, "range", message >= 0xC000 && message <= 0xFFFF);
+    note(out, "sameName", RegisterWindowMessageW(L"velmoracontractannouncement") == message);
+    note(out, "otherName", RegisterWindowMessageW(L"VelmoraContractOther") != message);
+    HWND topLevel = openRecordingWindow();
+    HWND child = openRecordingWindow(WS_CHILD, topLevel);
+    HWND messageOnly = openRecordingWindow(0, HWND_MESSAGE);
+    MSG pending{};
+    while (PeekMessageW(&pending, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&pending);
+    {
+        std::lock_guard<std::mutex> guard(receivedGuard);
+        broadcastMessage = message;
+        broadcastReached.clear();
+    }
+    note(out, "posted", PostMessageW(HWND_BROADCAST, message, 0, 0));
+    world::waitUntil([&] {
+        MSG got{};
+        while (PeekMessageW(&got, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&got);
+        std::lock_guard<std::mutex> guard(receivedGuard);
+        return !broadcastReached.empty();
+    });
+    std::lock_guard<std::mutex> guard(receivedGuard);
+    auto reached = [&](HWND window) {
+        long long times = 0;
+        for (HWND got : broadcastReached) times += got == window;
+        return times;
+    };
+    note(out, "topLevel", reached(topLevel));
+    note(out, "child", reached(child));
+    note(out, "messageOnly", reached(messageOnly));
+    broadcastMessage = 0;
+    DestroyWindow(messageOnly);
+    DestroyWindow(topLevel);
+    return out;
+}
+
 }  // namespace
 
 void addMessageCases(std::vector<ContractCase>& cases) {
@@ -152,6 +202,11 @@ void addMessageCases(std::vector<ContractCase>& cases) {
         {"WM_QUIT from PostQuitMessage comes after every posted message and ends "
          "GetMessageW with the exit code",
          quitComesLast, "order=4 5 quit9  get=0 get.message=quit get.code=3", ""});
+    cases.push_back(
+        {"a registered message is one number per name in any case, and its broadcast reaches "
+         "hidden top-level windows but no child or message-only window",
+         broadcastReachesTopLevelWindowsOnly,
+         "range=1 sameName=1 otherName=1 posted=1 topLevel=1 child=0 messageOnly=0", ""});
     cases.push_back({"posting to a window that has gone or to a thread that has ended fails",
                      postingThatFails,
                      "goneWindow=0 goneWindow.err=1400 endedThread=0 endedThread.err=1444",
