@@ -32,12 +32,12 @@ constexpr wchar_t kTrayClassName[] = L"TrayIconApp";
 constexpr wchar_t kShellWatchClassName[] = L"VelmoraShellWatch";
 constexpr UINT kTrayIconId = 1;
 
-void registerTrayClass() {
+void registerWindowClass(const wchar_t* className, WNDPROC procedure) {
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = trayWindowProc;
+    windowClass.lpfnWndProc = procedure;
     windowClass.hInstance = appInstance;
-    windowClass.lpszClassName = kTrayClassName;
+    windowClass.lpszClassName = className;
     RegisterClassExW(&windowClass);
 }
 
@@ -69,12 +69,7 @@ LRESULT CALLBACK shellWatchWindowProc(HWND window, UINT message, WPARAM wParam, 
 // window to switch to.
 void shellWatchThreadMain() {
     taskbarCreatedMessage.store(RegisterWindowMessageW(L"TaskbarCreated"));
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = shellWatchWindowProc;
-    windowClass.hInstance = appInstance;
-    windowClass.lpszClassName = kShellWatchClassName;
-    RegisterClassExW(&windowClass);
+    registerWindowClass(kShellWatchClassName, shellWatchWindowProc);
     HWND window = CreateWindowExW(WS_EX_TOOLWINDOW, kShellWatchClassName, L"", WS_POPUP, 0, 0, 0, 0,
                                   nullptr, nullptr, appInstance, nullptr);
     MSG message;
@@ -145,7 +140,7 @@ void handleTrayCommand(HWND window, WPARAM command) {
 }  // namespace
 
 HWND createTrayIcon(HICON icon) {
-    registerTrayClass();
+    registerWindowClass(kTrayClassName, trayWindowProc);
     HWND window = CreateWindowExW(0, kTrayClassName, L"Tray Icon Hidden Window", 0, 0, 0, 0, 0,
                                   HWND_MESSAGE, nullptr, appInstance, nullptr);
     fillTrayIconData(window, icon);

@@ -198,7 +198,7 @@ std::vector<HWND> windowsThatGot(UINT message) {
 TEST_F(SimOwnWindowsTest, Broadcast_ReachesHiddenTopLevelWindows_NeverMessageOnlyOrChildWindows) {
     const HWND hidden = makeWindow(WS_POPUP, nullptr);
     const HWND messageOnly = makeWindow(0, HWND_MESSAGE);
-    const HWND child = makeWindow(0, hidden);
+    const HWND child = makeWindow(WS_CHILD, hidden);
     ASSERT_TRUE(hidden && messageOnly && child);
     const UINT taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
 

@@ -116,7 +116,10 @@ void endBlockedThreads(std::unique_lock<std::mutex>& guard) {
     };
     getMessageLeft().wait_for(guard, std::chrono::seconds(2), settled);
     for (auto& [thread, queue] : threadQueues()) {
-        if (!targets.count(thread) || left(thread)) queue.messages.clear();
+        if (!targets.count(thread) || left(thread)) {
+            queue.messages.clear();
+            queue.quitPosted = false;  // a PostQuitMessage of the last test is gone too
+        }
     }
 }
 

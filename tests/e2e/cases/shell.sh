@@ -37,6 +37,20 @@ check_walkthrough() {
   [ -z "$start" ] || expect_eq "$WALKTHROUGH_START" "$start" "the walkthrough begins in $start" || return 1
 }
 
+# A real click on the tray icon shows the left-click box, which OK closes.
+# Leaves the icon's place on screen in TRAY_POINT.
+click_tray_icon_for_box() {
+  TRAY_POINT=$(tray_icon_point) || { check_failed "no taskbar with a notification area"; return 1; }
+  echo "tray icon at $TRAY_POINT"
+  xdo mousemove $TRAY_POINT click 1
+  local box
+  box=$(drv wait-dialog 3000 "caption=Velmora Demo" "text=Left Click on Tray Icon!") ||
+    { check_failed "a click on the tray icon showed no 'Left Click on Tray Icon!' box"; return 1; }
+  echo "$box"
+  drv press OK "text=Left Click on Tray Icon!" + wait-gone 3000 class=#32770 "title=Velmora Demo" >/dev/null ||
+    { check_failed "the left-click box did not close"; return 1; }
+}
+
 test_shell() {
   start_bg app "$E2E_PRODUCT"
   local welcome
@@ -73,15 +87,7 @@ test_shell() {
   echo "the walkthrough after OK began at $WALKTHROUGH_START"
 
   # The tray icon: a real click on it shows the left-click box.
-  TRAY_POINT=$(tray_icon_point) || { check_failed "no taskbar with a notification area"; return 1; }
-  echo "tray icon at $TRAY_POINT"
-  xdo mousemove $TRAY_POINT click 1
-  local box
-  box=$(drv wait-dialog 3000 "caption=Velmora Demo" "text=Left Click on Tray Icon!") ||
-    { check_failed "a click on the tray icon showed no 'Left Click on Tray Icon!' box"; return 1; }
-  echo "$box"
-  drv press OK "text=Left Click on Tray Icon!" + wait-gone 3000 class=#32770 "title=Velmora Demo" >/dev/null ||
-    { check_failed "the left-click box did not close"; return 1; }
+  click_tray_icon_for_box || return 1
 
   # The right-click menu, on screen as a menu of "Demo Order" and "Exit"
   # built by the fixture in the same way at the same place.

@@ -18,13 +18,6 @@ test_shell_restart() {
   # The same announcement again, with the icon in place: still one icon,
   # which the area shows as the first and only one at the taskbar's end.
   drv announce-taskbar + sleep 1000 + tray-icon held || { check_failed "the icon went away on a repeated announcement"; return 1; }
-  TRAY_POINT=$(tray_icon_point) || { check_failed "no taskbar with a notification area"; return 1; }
-  xdo mousemove $TRAY_POINT click 1
-  local box
-  box=$(drv wait-dialog 3000 "caption=Velmora Demo" "text=Left Click on Tray Icon!") ||
-    { check_failed "a click on the returned tray icon showed no 'Left Click on Tray Icon!' box"; return 1; }
-  echo "$box"
-  drv press OK "text=Left Click on Tray Icon!" + wait-gone 3000 class=#32770 "title=Velmora Demo" >/dev/null ||
-    { check_failed "the left-click box did not close"; return 1; }
+  click_tray_icon_for_box || return 1
   screenshot "$(e2e_artifact tray-after-shell-restart.png)"
 }
