@@ -27,8 +27,9 @@ TEST_F(SimThreadsTest, GetMessage_WakesWhenAnotherThreadPosts) {
         waiter = GetCurrentThreadId();
         MSG message{};
         while (GetMessageW(&message, nullptr, 0, 0)) {
-            got = message.message;
+            // The value first: the test reads it as soon as it sees the message.
             value = message.wParam;
+            got = message.message;
         }
     });
     ASSERT_TRUE(waitUntil([] { return sim::threadsWaitingForMessages() == 1; }));
