@@ -85,13 +85,13 @@ UserModel userWith(int64_t gapMs, uint64_t seed) {
 Comparison sweep(const Options& options, Regime regime, int size, int64_t gapMs, double share) {
     Comparison sum;
     for (int seed = 1; seed <= options.seeds; ++seed) {
-        WorkloadSpec spec;
-        spec.regime = regime;
-        spec.windows = size;
-        spec.switches = options.switches;
-        spec.altTabShare = share;
-        spec.seed = static_cast<uint64_t>(seed);
-        add(sum, compareSwitchers(generateWorkload(spec), userWith(gapMs, spec.seed)));
+        WorkloadSpec desc;
+        desc.regime = regime;
+        desc.windows = size;
+        desc.switches = options.switches;
+        desc.altTabShare = share;
+        desc.seed = static_cast<uint64_t>(seed);
+        add(sum, compareSwitchers(generateWorkload(desc), userWith(gapMs, desc.seed)));
     }
     return sum;
 }

@@ -107,10 +107,10 @@ void openWindow(Replay& replay, int index) {
         process =
             replay.processOfApp.emplace(window.app, sim::addProcess(imagePathOf(window.app))).first;
     }
-    sim::WindowSpec spec;
-    spec.title = widen(window.title);
-    spec.processId = process->second;
-    const HWND handle = sim::addWindow(spec);
+    sim::WindowSpec desc;
+    desc.title = widen(window.title);
+    desc.processId = process->second;
+    const HWND handle = sim::addWindow(desc);
     replay.handleOf[index] = handle;
     replay.indexOf[handle] = index;
     noteFront(replay, handle);

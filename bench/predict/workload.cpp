@@ -46,7 +46,7 @@ const char* const kFolders[] = {"Documents", "Downloads", "Pictures",
                                 "Projects",  "Music",     "Desktop"};
 
 struct Generator {
-    const WorkloadSpec* spec = nullptr;
+    const WorkloadSpec* desc = nullptr;
     RegimeHabits habits{};
     std::mt19937_64 random;
     Trace trace;
@@ -107,7 +107,7 @@ void openNewWindow(Generator& g, int app) {
 // 4 to 6 applications, the demo three among them; Notepad has two windows
 // with the same title; the other windows go to any application.
 void openDesktop(Generator& g) {
-    const int appCount = std::min(4 + below(g, 3), g.spec->windows - 1);
+    const int appCount = std::min(4 + below(g, 3), g.desc->windows - 1);
     g.apps.assign(std::begin(kDemoApps), std::end(kDemoApps));
     std::vector<AppKind> others(std::begin(kOtherApps), std::end(kOtherApps));
     std::shuffle(others.begin(), others.end(), g.random);
@@ -115,10 +115,10 @@ void openDesktop(Generator& g) {
     std::vector<int> order;
     for (int app = 0; app < appCount; ++app) order.push_back(app);
     order.push_back(0);  // the second "Untitled - Notepad"
-    while (static_cast<int>(order.size()) < g.spec->windows)
+    while (static_cast<int>(order.size()) < g.desc->windows)
         order.push_back(1 + below(g, appCount - 1));
     std::shuffle(order.begin(), order.end(), g.random);
-    if (g.spec->regime == Regime::Demo) {
+    if (g.desc->regime == Regime::Demo) {
         // The round's windows open last, Notepad's in front: each is the
         // window of its application that a rule picks.
         for (int app : {2, 1, 0}) {
@@ -204,8 +204,8 @@ void openOrClose(Generator& g) {
     for (int index : g.openWindows) {
         if (!inTask(g, index) && index != g.current) closable.push_back(index);
     }
-    const bool close = !closable.empty() && open > g.spec->windows - 2 &&
-                       (open >= g.spec->windows + 2 || uniform(g) < 0.5);
+    const bool close = !closable.empty() && open > g.desc->windows - 2 &&
+                       (open >= g.desc->windows + 2 || uniform(g) < 0.5);
     if (!close) {
         openNewWindow(g, below(g, static_cast<int>(g.apps.size())));
         return;
@@ -230,7 +230,7 @@ int nextTarget(Generator& g) {
 
 void oneStep(Generator& g) {
     g.clock += nextGapNs(g);
-    const bool demo = g.spec->regime == Regime::Demo;
+    const bool demo = g.desc->regime == Regime::Demo;
     if (!demo && g.returnTo < 0 && uniform(g) < kOpenCloseChance) {
         openOrClose(g);
         return;
@@ -238,7 +238,7 @@ void oneStep(Generator& g) {
     if (!demo && g.returnTo < 0 && uniform(g) < kTaskChangeChance) newTask(g);
     const int target = nextTarget(g);
     if (target == g.current) return;
-    const bool keyboard = uniform(g) < g.spec->altTabShare;
+    const bool keyboard = uniform(g) < g.desc->altTabShare;
     g.sinceTaskChange += 1;
     g.trace.events.push_back(
         {g.clock, keyboard ? EventKind::AltTab : EventKind::Mouse, target, g.sinceTaskChange});
@@ -261,17 +261,17 @@ const char* regimeName(Regime regime) {
     return "?";
 }
 
-Trace generateWorkload(const WorkloadSpec& spec) {
+Trace generateWorkload(const WorkloadSpec& desc) {
     Generator g;
-    g.spec = &spec;
-    g.habits = habitsOf(spec.regime);
-    g.random.seed(spec.seed * 1000003 + spec.windows * 31 + static_cast<int>(spec.regime));
+    g.desc = &desc;
+    g.habits = habitsOf(desc.regime);
+    g.random.seed(desc.seed * 1000003 + desc.windows * 31 + static_cast<int>(desc.regime));
     openDesktop(g);
-    if (spec.regime == Regime::Demo) {
+    if (desc.regime == Regime::Demo) {
         demoTask(g);
     } else {
         newTask(g);
     }
-    for (int step = 0; step < spec.switches; ++step) oneStep(g);
+    for (int step = 0; step < desc.switches; ++step) oneStep(g);
     return g.trace;
 }

@@ -25,4 +25,4 @@ struct WorkloadSpec {
     uint64_t seed = 1;
 };
 
-Trace generateWorkload(const WorkloadSpec& spec);
+Trace generateWorkload(const WorkloadSpec& desc);

@@ -133,10 +133,10 @@ std::string stylesReadBack() {
     };
     std::vector<world::WindowSpec> specs;
     for (const StyledWindow& kind : kinds) {
-        world::WindowSpec spec{L"Contract styled"};
-        spec.style = kind.style;
-        spec.exStyle = kind.exStyle;
-        specs.push_back(spec);
+        world::WindowSpec desc{L"Contract styled"};
+        desc.style = kind.style;
+        desc.exStyle = kind.exStyle;
+        specs.push_back(desc);
     }
     world::Program program = world::openProgram(specs);
     std::string out;

@@ -37,15 +37,15 @@ void reset() {
 Program openProgram(const std::vector<WindowSpec>& windows) {
     Program program;
     program.processId = sim::addProcess(kFixturePath);
-    for (const WindowSpec& spec : windows) {
+    for (const WindowSpec& wanted : windows) {
         sim::WindowSpec desc;
-        desc.title = spec.title;
-        desc.className = spec.className;
-        desc.style = spec.style;
-        desc.exStyle = spec.exStyle;
+        desc.title = wanted.title;
+        desc.className = wanted.className;
+        desc.style = wanted.style;
+        desc.exStyle = wanted.exStyle;
         desc.processId = program.processId;
-        if (spec.owner >= 0) desc.owner = program.windows[static_cast<size_t>(spec.owner)];
-        if (spec.parent >= 0) desc.parent = program.windows[static_cast<size_t>(spec.parent)];
+        if (wanted.owner >= 0) desc.owner = program.windows[static_cast<size_t>(wanted.owner)];
+        if (wanted.parent >= 0) desc.parent = program.windows[static_cast<size_t>(wanted.parent)];
         program.windows.push_back(sim::addWindow(desc));
     }
     return program;

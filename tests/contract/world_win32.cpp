@@ -47,16 +47,16 @@ std::wstring encodeText(const std::wstring& text) {
     return out;
 }
 
-std::wstring encodeSpec(const WindowSpec& spec) {
+std::wstring encodeSpec(const WindowSpec& desc) {
     wchar_t numbers[64];
-    swprintf(numbers, 64, L"%lx,%lx,%d,%d,", static_cast<unsigned long>(spec.style),
-             static_cast<unsigned long>(spec.exStyle), spec.owner, spec.parent);
-    return numbers + encodeText(spec.className) + L"," + encodeText(spec.title);
+    swprintf(numbers, 64, L"%lx,%lx,%d,%d,", static_cast<unsigned long>(desc.style),
+             static_cast<unsigned long>(desc.exStyle), desc.owner, desc.parent);
+    return numbers + encodeText(desc.className) + L"," + encodeText(desc.title);
 }
 
 std::wstring fixtureArguments(const char* mode, const std::vector<WindowSpec>& windows) {
     std::wstring arguments = mode[0] == 'q' ? L"contract-quiet" : L"contract";
-    for (const WindowSpec& spec : windows) arguments += L" " + encodeSpec(spec);
+    for (const WindowSpec& desc : windows) arguments += L" " + encodeSpec(desc);
     return arguments;
 }
 
@@ -162,9 +162,9 @@ std::wstring programFileName() {
 }
 
 Startable startableProgram(const std::wstring& windowTitle) {
-    WindowSpec spec;
-    spec.title = windowTitle;
-    return {besideUs(programFileName()), fixtureArguments("quiet", {spec}), windowTitle};
+    WindowSpec desc;
+    desc.title = windowTitle;
+    return {besideUs(programFileName()), fixtureArguments("quiet", {desc}), windowTitle};
 }
 
 DWORD ownProcessId() {

@@ -49,11 +49,11 @@ class PredictionTest : public DesktopTest {};
 class DemoRound : public PredictionTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(DemoRound, RulesHitAlmostEveryFirstPressWhileRecencyAlmostNever) {
-    WorkloadSpec spec;
-    spec.regime = Regime::Demo;
-    spec.windows = GetParam();
-    spec.switches = 45;
-    const Comparison c = compareSwitchers(generateWorkload(spec), UserModel{});
+    WorkloadSpec desc;
+    desc.regime = Regime::Demo;
+    desc.windows = GetParam();
+    desc.switches = 45;
+    const Comparison c = compareSwitchers(generateWorkload(desc), UserModel{});
     ASSERT_GE(c.program.switches, 40);
     EXPECT_GE(percent(c.program.firstPressHits, c.program.switches), 95.0);
     EXPECT_LE(percent(c.recent.firstPressHits, c.recent.switches), 5.0);
@@ -134,11 +134,11 @@ void expectSameTally(const Tally& a, const Tally& b) {
 }
 
 TEST_F(PredictionTest, ATraceReplayedTwiceGivesTheSameFigures) {
-    WorkloadSpec spec;
-    spec.regime = Regime::Mixed;
-    spec.switches = 80;
-    spec.altTabShare = 0.5;
-    const Trace trace = generateWorkload(spec);
+    WorkloadSpec desc;
+    desc.regime = Regime::Mixed;
+    desc.switches = 80;
+    desc.altTabShare = 0.5;
+    const Trace trace = generateWorkload(desc);
     UserModel slowTabs;
     slowTabs.secondTabGapNs = 350'000'000;  // where the loop's polling phase matters
     const Comparison first = compareSwitchers(trace, slowTabs);

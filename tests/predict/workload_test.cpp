@@ -34,11 +34,11 @@ class WorkloadShape : public ::testing::TestWithParam<int> {};
 
 TEST_P(WorkloadShape, HasTheDemoAppsAnAppWithSeveralWindowsAndTwoWindowsWithOneTitle) {
     for (Regime regime : kRegimes) {
-        WorkloadSpec spec;
-        spec.regime = regime;
-        spec.windows = GetParam();
-        spec.switches = 50;
-        const Shape shape = shapeAtStart(generateWorkload(spec));
+        WorkloadSpec desc;
+        desc.regime = regime;
+        desc.windows = GetParam();
+        desc.switches = 50;
+        const Shape shape = shapeAtStart(generateWorkload(desc));
         SCOPED_TRACE(regimeName(regime));
         EXPECT_EQ(shape.windowsAtStart, GetParam());
         EXPECT_GE(shape.windowsPerApp.size(), 4u);
@@ -56,9 +56,9 @@ TEST_P(WorkloadShape, HasTheDemoAppsAnAppWithSeveralWindowsAndTwoWindowsWithOneT
 INSTANTIATE_TEST_SUITE_P(Sizes, WorkloadShape, ::testing::Values(5, 8, 12, 15));
 
 TEST(Workload, GapsHaveAMedianNearNineteenSecondsAndStayUnderOneHundredTen) {
-    WorkloadSpec spec;
-    spec.switches = 2000;
-    const Trace trace = generateWorkload(spec);
+    WorkloadSpec desc;
+    desc.switches = 2000;
+    const Trace trace = generateWorkload(desc);
     std::vector<int64_t> gaps;
     for (size_t i = 1; i < trace.events.size(); ++i) {
         if (trace.events[i].timeNs > trace.events[i - 1].timeNs)
@@ -71,10 +71,10 @@ TEST(Workload, GapsHaveAMedianNearNineteenSecondsAndStayUnderOneHundredTen) {
 }
 
 TEST(Workload, OpensOrClosesAWindowOnAboutTwoPercentOfSteps) {
-    WorkloadSpec spec;
-    spec.regime = Regime::Toggle;
-    spec.switches = 2000;
-    const Trace trace = generateWorkload(spec);
+    WorkloadSpec desc;
+    desc.regime = Regime::Toggle;
+    desc.switches = 2000;
+    const Trace trace = generateWorkload(desc);
     int changes = 0;
     for (const TraceEvent& event : trace.events) {
         const bool change =
@@ -86,12 +86,12 @@ TEST(Workload, OpensOrClosesAWindowOnAboutTwoPercentOfSteps) {
 }
 
 TEST(Workload, TheSameSeedGivesTheSameTraceAndAnotherSeedAnother) {
-    WorkloadSpec spec;
-    spec.switches = 100;
-    const Trace first = generateWorkload(spec);
-    const Trace again = generateWorkload(spec);
-    spec.seed = 2;
-    const Trace other = generateWorkload(spec);
+    WorkloadSpec desc;
+    desc.switches = 100;
+    const Trace first = generateWorkload(desc);
+    const Trace again = generateWorkload(desc);
+    desc.seed = 2;
+    const Trace other = generateWorkload(desc);
     auto targets = [](const Trace& trace) {
         std::vector<int> windows;
         for (const TraceEvent& event : trace.events) windows.push_back(event.window);
@@ -102,12 +102,12 @@ TEST(Workload, TheSameSeedGivesTheSameTraceAndAnotherSeedAnother) {
 }
 
 TEST(Workload, ShareOfSwitchesByAltTabIsTheShareAskedFor) {
-    WorkloadSpec spec;
-    spec.switches = 1000;
-    spec.altTabShare = 0.25;
+    WorkloadSpec desc;
+    desc.switches = 1000;
+    desc.altTabShare = 0.25;
     int keyboard = 0;
     int mouse = 0;
-    for (const TraceEvent& event : generateWorkload(spec).events) {
+    for (const TraceEvent& event : generateWorkload(desc).events) {
         keyboard += event.kind == EventKind::AltTab;
         mouse += event.kind == EventKind::Mouse;
     }
