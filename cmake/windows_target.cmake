@@ -7,11 +7,17 @@ target_sources(velmora PRIVATE ${CMAKE_SOURCE_DIR}/src/platform/clock_windows.cp
 # product's code also keeps the Windows headers lean and free of min/max.
 add_compile_definitions(UNICODE _UNICODE _WIN32_WINNT=0x0A00 NTDDI_VERSION=0x0A000000)
 target_compile_definitions(velmora PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX)
+# The switchable-window test asks the window manager whether a window is
+# cloaked; linked after the product's library in every program that uses it.
+target_link_libraries(velmora PUBLIC dwmapi)
 
 add_executable(VelmoraDemo WIN32
   ${CMAKE_SOURCE_DIR}/src/app/entry_windows.cpp
   ${CMAKE_SOURCE_DIR}/res/velmora.rc)
 target_link_libraries(VelmoraDemo PRIVATE velmora)
+# The version resource of res/velmora.rc, in both programs that carry it.
+set_property(SOURCE ${CMAKE_SOURCE_DIR}/res/velmora.rc APPEND PROPERTY
+  COMPILE_DEFINITIONS ${VELMORA_VERSION_DEFINITIONS})
 add_executable(velmora_driver ${CMAKE_SOURCE_DIR}/tests/e2e/driver/driver.cpp)
 add_executable(velmora_fixture WIN32 ${CMAKE_SOURCE_DIR}/tests/e2e/fixture/fixture.cpp
   ${CMAKE_SOURCE_DIR}/tests/e2e/fixture/contract_windows.cpp)
@@ -28,9 +34,10 @@ add_executable(velmora_contract ${contract_cases}
   ${CMAKE_SOURCE_DIR}/res/velmora.rc)
 target_include_directories(velmora_contract PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
 
-# With MinGW, WIN32 above already links the WIN32 ones with -mwindows.
+# With MinGW, WIN32 above already links the WIN32 ones with -mwindows. The
+# contract cases ask the window manager too.
 foreach(program VelmoraDemo velmora_driver velmora_fixture velmora_wine_bench velmora_contract)
-  target_link_libraries(${program} PRIVATE user32 gdi32 shell32 ole32 uuid)
+  target_link_libraries(${program} PRIVATE user32 gdi32 shell32 ole32 uuid dwmapi)
   if(MINGW)
     target_link_options(${program} PRIVATE -municode -static -static-libgcc -static-libstdc++)
   endif()

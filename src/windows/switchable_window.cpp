@@ -51,11 +51,9 @@ int isSwitchableOtherWindow(HWND window) {
     return GetAncestor(window, GA_ROOTOWNER) == window ? 1 : 0;
 }
 
-}  // namespace
-
 // The cheap queries come first, so that most windows (hidden ones above all)
 // are rejected before any text is read; the first rejection ends the test.
-int isSwitchableWindow(HWND window) {
+int passesUser32Tests(HWND window) {
     if (!IsWindowVisible(window)) return 0;
     if (GetWindowTextLengthW(window) == 0) return 0;
     if ((GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) != 0) return 0;
@@ -67,4 +65,24 @@ int isSwitchableWindow(HWND window) {
     if (isExcludedClass(className)) return 0;
     if (sameText(className, L"ApplicationFrameWindow")) return isSwitchableFrameWindow(window);
     return isSwitchableOtherWindow(window);
+}
+
+// Windows 10 and later keep some windows that user32 calls visible off the
+// screen: store apps that the system has launched or suspended in the
+// background, windows that their program or the shell has hidden this way.
+// A switch to one would bring nothing into view. A query that fails (no
+// window manager, Wine, a window that has just gone) counts as not cloaked.
+bool isCloaked(HWND window) {
+    DWORD cloaked = 0;
+    const HRESULT asked = DwmGetWindowAttribute(window, DWMWA_CLOAKED, &cloaked, sizeof cloaked);
+    return SUCCEEDED(asked) && cloaked != 0;
+}
+
+}  // namespace
+
+// The cloaked state is asked last, so that only a window that would be listed
+// pays for one more call.
+int isSwitchableWindow(HWND window) {
+    if (!passesUser32Tests(window)) return 0;
+    return isCloaked(window) ? 0 : 1;
 }

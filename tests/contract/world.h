@@ -54,6 +54,11 @@ struct Startable {
 };
 Startable startableProgram(const std::wstring& windowTitle);
 
+// The window's own program cloaks it, or shows it again (DwmSetWindowAttribute
+// with DWMWA_CLOAK): the window manager keeps it off the screen although
+// user32 still calls it visible. For windows of this process.
+void cloakOwnWindow(HWND window, bool cloaked);
+
 // Our own process id (GetCurrentProcessId is no call of the product's).
 DWORD ownProcessId();
 // The ANSI code page that narrow texts are converted to.

@@ -65,6 +65,14 @@ Startable startableProgram(const std::wstring& windowTitle) {
     return {kFixturePath, L"", windowTitle};
 }
 
+void cloakOwnWindow(HWND window, bool cloaked) {
+    if (cloaked) {
+        sim::cloakWindow(window, sim::Cloaker::Program);
+    } else {
+        sim::uncloakWindow(window, sim::Cloaker::Program);
+    }
+}
+
 DWORD ownProcessId() {
     return sim::ownProcessId();
 }

@@ -4,6 +4,7 @@
 #include "contract/world.h"
 
 #include <windows.h>
+#include <dwmapi.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -165,6 +166,11 @@ Startable startableProgram(const std::wstring& windowTitle) {
     WindowSpec desc;
     desc.title = windowTitle;
     return {besideUs(programFileName()), fixtureArguments("quiet", {desc}), windowTitle};
+}
+
+void cloakOwnWindow(HWND window, bool cloaked) {
+    BOOL value = cloaked ? TRUE : FALSE;
+    DwmSetWindowAttribute(window, DWMWA_CLOAK, &value, sizeof value);
 }
 
 DWORD ownProcessId() {

@@ -144,14 +144,24 @@ TEST_F(SwitchableWindowTest, CheapQueriesRejectFirst_InTheirOrder) {
     }
 }
 
-// A window may be destroyed between any two of the test's queries: from then
+// The number of queries that the user32 tests make of a switchable window
+// of this class, before the cloaked state is asked.
+int user32QueriesOfASwitchableWindow(const std::wstring& className) {
+    sim::setWindowManagerPresent(false);  // the cloaked query is then not answered
+    HWND probe = sim::addWindow(sim::WindowSpec{L"Calculator", className});
+    const int switchable = isSwitchableWindow(probe);
+    const int queries = sim::queriesMade(probe);
+    sim::setWindowManagerPresent(true);
+    sim::destroyWindow(probe);
+    return switchable == 1 ? queries : -1;
+}
+
+// A window may be destroyed between any two of the user32 queries: from then
 // on the queries fail and the window is rejected, never taken as switchable.
 TEST_F(SwitchableWindowTest, WindowDestroyedDuringTheTest_IsRejected) {
     for (const std::wstring& className : {kPlain, kFrame}) {
         SCOPED_TRACE(std::string(className.begin(), className.end()));
-        HWND probe = sim::addWindow(sim::WindowSpec{L"Calculator", className});
-        ASSERT_EQ(isSwitchableWindow(probe), 1);
-        const int queries = sim::queriesMade(probe);
+        const int queries = user32QueriesOfASwitchableWindow(className);
         ASSERT_GT(queries, 5);
         for (int answered = 0; answered < queries; ++answered) {
             SCOPED_TRACE("destroyed after " + std::to_string(answered) + " answers");
@@ -160,6 +170,93 @@ TEST_F(SwitchableWindowTest, WindowDestroyedDuringTheTest_IsRejected) {
             EXPECT_EQ(isSwitchableWindow(window), 0);
             EXPECT_FALSE(IsWindow(window));
         }
+    }
+}
+
+// ---- Cloaked windows -------------------------------------------------------------
+
+// What keeps the window off the screen, and whether the window manager runs.
+struct CloakCase {
+    const char* name;
+    std::wstring title;
+    std::wstring className;
+    bool cloakedByShell;
+    bool cloakedByProgram;
+    int desktop;
+    bool windowManagerPresent;
+    int switchable;
+};
+
+void PrintTo(const CloakCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const CloakCase kCloakCases[] = {
+    {"SuspendedStoreAppFrame_IsRejected", L"Settings", kFrame, true, false, 0, true, 0},
+    {"StoreAppFrameShownOnScreen_IsSwitchable", L"Settings", kFrame, false, false, 0, true, 1},
+    {"WindowCloakedByItsProgram_IsRejected", L"Untitled - Notepad", kPlain, false, true, 0, true,
+     0},
+    {"WindowCloakedByShellAndProgram_IsRejected", L"Untitled - Notepad", kPlain, true, true, 0,
+     true, 0},
+    {"WindowOnAnotherVirtualDesktop_IsRejectedAsCloaked", L"Untitled - Notepad", kPlain, false,
+     false, 1, true, 0},
+    {"CloakedFrameWithoutWindowManager_StaysSwitchable", L"Settings", kFrame, true, false, 0, false,
+     1},
+    {"CloakedWindowWithoutWindowManager_StaysSwitchable", L"Untitled - Notepad", kPlain, false,
+     true, 0, false, 1},
+};
+
+class CloakedWindowFilter : public DesktopTest, public ::testing::WithParamInterface<CloakCase> {};
+
+TEST_P(CloakedWindowFilter, DecidesAsTheUserExpects) {
+    const CloakCase& c = GetParam();
+    HWND window = sim::addWindow(sim::WindowSpec{c.title, c.className});
+    if (c.cloakedByShell) sim::cloakWindow(window, sim::Cloaker::Shell);
+    if (c.cloakedByProgram) sim::cloakWindow(window, sim::Cloaker::Program);
+    sim::moveToDesktop(window, c.desktop);
+    sim::setWindowManagerPresent(c.windowManagerPresent);
+    EXPECT_EQ(isSwitchableWindow(window), c.switchable);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, CloakedWindowFilter, ::testing::ValuesIn(kCloakCases),
+                         [](const ::testing::TestParamInfo<CloakCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(SwitchableWindowTest, WindowUncloaked_IsSwitchableAgain) {
+    HWND settings = sim::addWindow(sim::WindowSpec{L"Settings", kFrame});
+    sim::cloakWindow(settings, sim::Cloaker::Shell);
+    ASSERT_EQ(isSwitchableWindow(settings), 0);
+    sim::uncloakWindow(settings, sim::Cloaker::Shell);
+    EXPECT_EQ(isSwitchableWindow(settings), 1);
+}
+
+// A window that user32 already rejects costs no query of the window manager:
+// a cloaked "Program Manager" is asked exactly as many questions as one that
+// is not cloaked.
+TEST_F(SwitchableWindowTest, WindowRejectedByUser32_IsNeverAskedWhetherItIsCloaked) {
+    HWND plain = sim::addWindow(sim::WindowSpec{L"Program Manager", kPlain});
+    HWND cloaked = sim::addWindow(sim::WindowSpec{L"Program Manager", kPlain});
+    sim::cloakWindow(cloaked, sim::Cloaker::Shell);
+    ASSERT_EQ(isSwitchableWindow(plain), 0);
+    ASSERT_EQ(isSwitchableWindow(cloaked), 0);
+    EXPECT_EQ(sim::queriesMade(cloaked), sim::queriesMade(plain));
+}
+
+// The cloaked state is the last question, and a question about a window that
+// has just gone fails: the window counts as not cloaked. What the catalogue
+// asks next about it then fails in turn, as for any window that goes right
+// after the test.
+TEST_F(SwitchableWindowTest, CloakedWindowGoneJustBeforeTheCloakedQuery_CountsAsNotCloaked) {
+    for (const std::wstring& className : {kPlain, kFrame}) {
+        SCOPED_TRACE(std::string(className.begin(), className.end()));
+        const int queries = user32QueriesOfASwitchableWindow(className);
+        HWND window = sim::addWindow(sim::WindowSpec{L"Calculator", className});
+        sim::cloakWindow(window, sim::Cloaker::Shell);
+        sim::vanishAfterQueries(window, queries);
+        EXPECT_EQ(isSwitchableWindow(window), 1);
+        EXPECT_EQ(sim::queriesMade(window), queries + 1) << "one more query, the cloaked one";
+        EXPECT_FALSE(IsWindow(window)) << "the cloaked query was not the last one";
     }
 }
 

@@ -98,13 +98,18 @@ TEST_F(WindowListTest, OnlyWindowsTheManagerPlacesOnTheCurrentDesktop_AreListed)
     const int queriesBefore = sim::desktopQueries();
 
     EXPECT_EQ(handlesOf(build()), (std::vector<HWND>{here}));
-    EXPECT_EQ(sim::desktopQueries() - queriesBefore, 3);
+    // The shell cloaks the windows of other desktops: the switchable-window
+    // test already leaves that one out, so the manager is asked about two.
+    EXPECT_EQ(sim::desktopQueries() - queriesBefore, 2);
 
     sim::setCurrentDesktop(1);
     EXPECT_EQ(handlesOf(build()), (std::vector<HWND>{elsewhere}));
 }
 
 TEST_F(WindowListTest, WithoutAManager_EverySwitchableWindowIsListed_AndNothingIsAsked) {
+    // A system without virtual desktops, where the shell cloaks no window for
+    // being on another one.
+    sim::setDesktopManagerAvailable(false);
     const auto [here, elsewhere, failing] = addWindowsForTheManagersThreeAnswers();
     const int queriesBefore = sim::desktopQueries();
 

@@ -36,7 +36,8 @@ struct Window {
     bool failTitle = false;
     bool failClass = false;
     bool failDesktop = false;
-    int vanishAfter = -1;      // answered queries left before it goes; -1: never
+    DWORD cloakedBy = 0;   // DWM_CLOAKED_APP, DWM_CLOAKED_SHELL: set by its program, by the shell
+    int vanishAfter = -1;  // answered queries left before it goes; -1: never
     RECT rect = {0, 0, 0, 0};  // the screen's coordinates, or its parent's client's
     HFONT font = nullptr;      // what WM_SETFONT gave it
 };
@@ -128,6 +129,7 @@ struct State {
     int currentDesktop = 0;
     int desktopQueries = 0;
     bool comInitialised = false;
+    bool windowManagerPresent = true;  // dwmapi and the desktop window manager
 
     std::vector<Hook> hooks;  // newest first
     bool hookInstallationFails = false;
@@ -153,6 +155,7 @@ struct State {
     std::map<std::wstring, Program> programs;
     std::vector<TrayIcon> trayIcons;
     bool shellRunning = true;  // while not, the notification area takes no icon
+    std::function<void(DWORD)> notifyIconWait;
     bool iconResourcePresent = true;
     HICON appIcon = nullptr;
 

@@ -125,6 +125,20 @@ void failDesktopQuery(HWND window, bool fail);  // IsWindowOnCurrentVirtualDeskt
 int desktopQueries();                           // calls made to the manager
 bool comInitialised();
 
+// ---- Cloaking -------------------------------------------------------------------
+
+// The window manager keeps a cloaked window off the screen although user32
+// calls it visible. The shell cloaks store apps it has launched or suspended
+// in the background (and every window on another virtual desktop); a program
+// may cloak its own windows. DwmGetWindowAttribute(DWMWA_CLOAKED) gives the
+// reasons (DWM_CLOAKED_SHELL, DWM_CLOAKED_APP), 0 for a window not cloaked.
+enum class Cloaker { Shell, Program };
+void cloakWindow(HWND window, Cloaker by);
+void uncloakWindow(HWND window, Cloaker by);
+// Without the window manager (a system without it, or without its module)
+// every DwmGetWindowAttribute fails.
+void setWindowManagerPresent(bool present);
+
 // ---- Keyboard ----------------------------------------------------------------------
 
 // A key event from the user's keyboard. It runs through the installed
@@ -196,6 +210,20 @@ bool dialogEnded(HWND dialog);
 // (6 unless set; its dialog units stay those of an average width of 6 and a
 // height of 13 pixels). Other fonts draw 8 by 16.
 void setDialogCharacterWidth(int pixels);
+// The welcome dialog's template (dialog 101 of res/velmora.rc) as the
+// simulated desktop lays the dialog out from it, in dialog units.
+struct TemplateControl {
+    std::wstring className;  // "Button", "Static"
+    std::wstring text;
+    int id;
+    int x, y, cx, cy;
+    DWORD style;
+};
+struct WelcomeTemplate {
+    int cx, cy;
+    std::vector<TemplateControl> controls;  // in tab order
+};
+WelcomeTemplate welcomeDialogTemplate();
 int openDeviceContexts();  // taken with GetDC and not yet released
 
 struct MenuItem {
@@ -262,6 +290,10 @@ void stopShell();
 // registered message "TaskbarCreated" to the top-level windows (stops it
 // first when it runs).
 void restartShell();
+// The shell answers Shell_NotifyIconW in its own time: each call first runs
+// `wait` (given the command) on the caller's thread, then the notification
+// area acts. Null: it answers at once.
+void delayNotifyIconAnswers(std::function<void(DWORD command)> wait);
 
 void setIconResourcePresent(bool present);  // LoadIconW of group 103
 

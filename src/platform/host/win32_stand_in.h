@@ -78,6 +78,8 @@ typedef void* HGDIOBJ;
 #define S_OK ((HRESULT)0)
 #define E_FAIL ((HRESULT)0x80004005)
 #define REGDB_E_CLASSNOTREG ((HRESULT)0x80040154)
+#define E_HANDLE ((HRESULT)0x80070006)
+#define E_INVALIDARG ((HRESULT)0x80070057)
 #define CLSCTX_INPROC_SERVER 0x1
 
 #define ERROR_SUCCESS 0
@@ -391,6 +393,15 @@ BOOL WINAPI UnhookWindowsHookEx(HHOOK hook);
 BOOL WINAPI Shell_NotifyIconW(DWORD command, NOTIFYICONDATAW* data);
 HINSTANCE WINAPI ShellExecuteW(HWND owner, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters,
                                LPCWSTR directory, int showCommand);
+
+// dwmapi: whether the window manager keeps a window off the screen ("cloaked")
+// although user32 calls it visible; any nonzero value is one of the reasons.
+#define DWMWA_CLOAKED 14
+#define DWM_CLOAKED_APP 0x1
+#define DWM_CLOAKED_SHELL 0x2
+#define DWM_CLOAKED_INHERITED 0x4
+#define DWM_E_COMPOSITIONDISABLED ((HRESULT)0x80263001)
+HRESULT WINAPI DwmGetWindowAttribute(HWND window, DWORD attribute, LPVOID value, DWORD size);
 
 // ole32
 HRESULT WINAPI CoInitialize(LPVOID reserved);

@@ -1,0 +1,51 @@
+// Contract cases about the desktop window manager's cloaking: windows that
+// user32 calls visible but that are kept off the screen, which the
+// switchable-window test leaves out.
+#include "contract/contract.h"
+
+namespace {
+
+// The cloaked state as the switchable-window test reads it: the reasons
+// (DWM_CLOAKED_APP 1, DWM_CLOAKED_SHELL 2, DWM_CLOAKED_INHERITED 4), 0 for a
+// window on the screen, or "failed" when the query fails.
+std::string cloakedState(HWND window) {
+    DWORD cloaked = 0xFFFFFFFF;
+    const HRESULT asked = DwmGetWindowAttribute(window, DWMWA_CLOAKED, &cloaked, sizeof cloaked);
+    return FAILED(asked) ? "failed" : std::to_string(cloaked);
+}
+
+// Windows documents the reasons under DWMWA_CLOAKED
+// (https://learn.microsoft.com/windows/win32/api/dwmapi/ne-dwmapi-dwmwindowattribute):
+// "DWM_CLOAKED_APP (value 0x0000001). The window was cloaked by its owner
+// application", and a program cloaks its own window with DWMWA_CLOAK. The
+// shell's own reason, DWM_CLOAKED_SHELL, is given to suspended store apps
+// and windows of other virtual desktops, which no case here can make.
+std::string cloakedWindows() {
+    world::Program program = world::openProgram({world::WindowSpec{L"Contract shown"}});
+    HWND own = openOwnWindow(L"Contract cloaked", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, nullptr);
+    HWND hidden = openOwnWindow(L"Contract hidden", WS_OVERLAPPEDWINDOW, 0, nullptr);
+    std::string out;
+    note(out, "other", cloakedState(program.windows[0]));
+    note(out, "own", cloakedState(own));
+    note(out, "hidden", cloakedState(hidden));
+    world::cloakOwnWindow(own, true);
+    note(out, "cloaked", cloakedState(own));
+    note(out, "cloaked.visible", IsWindowVisible(own));
+    world::cloakOwnWindow(own, false);
+    note(out, "uncloaked", cloakedState(own));
+    DestroyWindow(own);
+    DestroyWindow(hidden);
+    note(out, "gone", cloakedState(own));
+    world::endProgram(program);
+    return out;
+}
+
+}  // namespace
+
+void addCloakingCases(std::vector<ContractCase>& cases) {
+    cases.push_back(
+        {"a window its program has cloaked stays visible to user32 and reads as "
+         "cloaked by its program; a window that has gone gives no answer",
+         cloakedWindows,
+         "other=0 own=0 hidden=0 cloaked=1 cloaked.visible=1 uncloaked=0 gone=failed", ""});
+}
