@@ -8,10 +8,11 @@ if(NOT VELMORA_WINDRES)
 endif()
 
 set(VELMORA_COMPILED_RESOURCES ${CMAKE_BINARY_DIR}/velmora.res)
+list(TRANSFORM VELMORA_VERSION_DEFINITIONS PREPEND -D OUTPUT_VARIABLE version_flags)
 add_custom_command(OUTPUT ${VELMORA_COMPILED_RESOURCES}
-  COMMAND ${VELMORA_WINDRES} -O res -i ${CMAKE_SOURCE_DIR}/res/velmora.rc
+  COMMAND ${VELMORA_WINDRES} ${version_flags} -O res -i ${CMAKE_SOURCE_DIR}/res/velmora.rc
           -o ${VELMORA_COMPILED_RESOURCES}
-  DEPENDS ${CMAKE_SOURCE_DIR}/res/velmora.rc ${CMAKE_SOURCE_DIR}/res/resource.h
+  DEPENDS ${CMAKE_SOURCE_DIR}/CMakeLists.txt ${CMAKE_SOURCE_DIR}/res/velmora.rc ${CMAKE_SOURCE_DIR}/res/resource.h
           ${CMAKE_SOURCE_DIR}/res/velmora.ico ${CMAKE_SOURCE_DIR}/res/velmora.manifest
   COMMENT "Compiling res/velmora.rc for resources_tests"
   VERBATIM)
@@ -23,6 +24,8 @@ add_dependencies(resources_tests velmora_compiled_resources)
 # tests/ for the reader, the root for res/resource.h.
 target_include_directories(resources_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR})
 target_compile_definitions(resources_tests PRIVATE
-  VELMORA_COMPILED_RESOURCES="${VELMORA_COMPILED_RESOURCES}")
-target_link_libraries(resources_tests PRIVATE GTest::gtest_main)
+  VELMORA_COMPILED_RESOURCES="${VELMORA_COMPILED_RESOURCES}"
+  VELMORA_PROJECT_VERSION="${PROJECT_VERSION}")
+# The simulated desktop's copy of the welcome dialog is held against the compiled one.
+target_link_libraries(resources_tests PRIVATE velmora_sim GTest::gtest_main)
 gtest_discover_tests(resources_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)

@@ -1,6 +1,7 @@
 // What the system finds in the program's resources: the welcome dialog as the
-// user sees it, the application icon in every size the shell asks for, and a
-// manifest that asks for nothing beyond the caller's rights.
+// user sees it, the application icon in every size the shell asks for, the
+// version that Explorer and Task Manager show, and a manifest that asks for
+// nothing beyond the caller's rights.
 //
 // By default the checks read the .res file that the host build compiles from
 // res/velmora.rc. Point VELMORA_RESOURCE_FILE at VelmoraDemo.exe to check the
@@ -17,6 +18,7 @@
 #include "res/resource.h"
 #include "resources/dialog_template.h"
 #include "resources/resource_reader.h"
+#include "resources/version_info.h"
 
 namespace {
 
@@ -233,9 +235,82 @@ TEST(Manifest, AsksToRunWithTheCallersRightsWithoutUiAccessAndNothingElse) {
         << xml;
 }
 
-TEST(Resources, HoldOnlyTheDialogTheIconAndTheManifest) {
+// ---- The version ------------------------------------------------------------------
+
+constexpr uint16_t VERSION_ID = 1;
+constexpr uint32_t VOS_NT_WINDOWS32 = 0x00040004;
+constexpr uint32_t VFT_APP = 1;
+// US English (0x0409) in Unicode (code page 1200), as the texts' table names it.
+constexpr uint32_t US_ENGLISH_UNICODE = 0x04B00409;
+const std::u16string US_ENGLISH_UNICODE_TABLE = u"040904B0";
+
+VersionInfo versionInfo() {
+    return parseVersionInfo(theResource(RES_TYPE_VERSION, VERSION_ID).data);
+}
+
+std::u16string wide(const std::string& text) {
+    return std::u16string(text.begin(), text.end());
+}
+
+// The project's version as the build gives it ("1.0.0"), in its four numbers.
+std::vector<uint16_t> projectVersionNumbers() {
+    std::vector<uint16_t> numbers;
+    const std::string text = VELMORA_PROJECT_VERSION;
+    for (size_t at = 0; at <= text.size();) {
+        size_t dot = text.find('.', at);
+        if (dot == std::string::npos) dot = text.size();
+        numbers.push_back(static_cast<uint16_t>(std::stoi(text.substr(at, dot - at))));
+        at = dot + 1;
+    }
+    numbers.resize(4, 0);
+    return numbers;
+}
+
+TEST(VersionResource, CarriesTheProjectVersionAsNumbersAndAsText) {
+    const VersionInfo info = versionInfo();
+    ASSERT_EQ(info.signature, VERSION_INFO_SIGNATURE);
+    const std::vector<uint16_t> expected = projectVersionNumbers();
+    EXPECT_EQ(std::vector<uint16_t>(std::begin(info.fileVersion), std::end(info.fileVersion)),
+              expected);
+    EXPECT_EQ(std::vector<uint16_t>(std::begin(info.productVersion), std::end(info.productVersion)),
+              expected);
+    const auto& texts = info.texts.at(US_ENGLISH_UNICODE_TABLE);
+    EXPECT_EQ(texts.at(u"FileVersion"), wide(VELMORA_PROJECT_VERSION));
+    EXPECT_EQ(texts.at(u"ProductVersion"), wide(VELMORA_PROJECT_VERSION));
+}
+
+TEST(VersionResource, NamesTheProductTheFileAndItsMakerInUsEnglish) {
+    const VersionInfo info = versionInfo();
+    ASSERT_EQ(info.texts.size(), 1u) << "one table of texts";
+    const auto& texts = info.texts.at(US_ENGLISH_UNICODE_TABLE);
+    EXPECT_EQ(texts.at(u"ProductName"), u"Velmora Demo");
+    EXPECT_EQ(texts.at(u"OriginalFilename"), u"VelmoraDemo.exe");
+    EXPECT_EQ(texts.at(u"CompanyName"), u"Velmora");
+    EXPECT_EQ(texts.at(u"FileDescription").rfind(u"Velmora Demo: ", 0), 0u)
+        << narrow(texts.at(u"FileDescription"));
+    EXPECT_EQ(texts.at(u"LegalCopyright"), u"Copyright \u00A9 2026 Velmora");
+    EXPECT_EQ(info.translations, std::vector<uint32_t>{US_ENGLISH_UNICODE})
+        << "the language that the table of texts is named for";
+}
+
+TEST(VersionResource, DescribesAReleasedWindowsApplication) {
+    const VersionInfo info = versionInfo();
+    EXPECT_EQ(hex(info.fileType), hex(VFT_APP));
+    EXPECT_EQ(hex(info.fileOs), hex(VOS_NT_WINDOWS32));
+    EXPECT_EQ(hex(info.fileFlags), "0x00000000") << "no debug, pre-release or private build";
+    EXPECT_EQ(hex(info.fileFlagsMask), "0x0000003F");
+}
+
+TEST(VersionInfoReader, RefusesABlockLongerThanTheResource) {
+    Bytes data = theResource(RES_TYPE_VERSION, VERSION_ID).data;
+    ASSERT_GT(data.size(), 100u);
+    data.resize(data.size() - 8);
+    EXPECT_THROW(parseVersionInfo(data), std::runtime_error);
+}
+
+TEST(Resources, HoldOnlyTheDialogTheIconTheVersionAndTheManifest) {
     const std::set<uint16_t> known = {RES_TYPE_DIALOG, RES_TYPE_GROUP_ICON, RES_TYPE_ICON,
-                                      RES_TYPE_MANIFEST};
+                                      RES_TYPE_VERSION, RES_TYPE_MANIFEST};
     for (const Resource& resource : allResources()) {
         EXPECT_TRUE(resource.typeText.empty() && known.count(resource.type))
             << "unexpected resource of type " << resource.type << " (" << narrow(resource.typeText)
@@ -243,6 +318,7 @@ TEST(Resources, HoldOnlyTheDialogTheIconAndTheManifest) {
     }
     EXPECT_EQ(findResourcesOfType(allResources(), RES_TYPE_DIALOG).size(), 1u);
     EXPECT_EQ(findResourcesOfType(allResources(), RES_TYPE_GROUP_ICON).size(), 1u);
+    EXPECT_EQ(findResourcesOfType(allResources(), RES_TYPE_VERSION).size(), 1u);
 }
 
 // The checks above must fail loudly on a damaged file, never pass on it. The
