@@ -6,6 +6,7 @@
 #include "platform/host/sim_state.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace sim::detail {
 namespace {
@@ -19,24 +20,25 @@ constexpr int kDialogBaseWidth = 6;
 constexpr int kDialogBaseHeight = 13;
 constexpr Font kSystemFont{8, 16};
 
-// The welcome dialog's template (res/velmora.rc), in dialog units.
-struct TemplateControl {
-    const wchar_t* className;
-    const wchar_t* text;
-    int x, y, cx, cy;
-};
+// The welcome dialog's template (res/velmora.rc), in dialog units; the
+// resources test holds it against the compiled template, control by control.
 constexpr int kDialogUnitsWide = 309;
 constexpr int kDialogUnitsHigh = 176;
-const TemplateControl kWelcomeControls[] = {
-    {L"Button", L"OK", 125, 155, 50, 14},
-    {L"Static", L"Velmora will open some common applications and demostrate the switch order.", 19,
-     52, 274, 8},
-    {L"Static", L"Press OK to get started.", 114, 139, 79, 8},
-    {L"Static", L"Welcome to the Velmora Demo!", 91, 26, 124, 8},
-    {L"Static", L"Use the tray icon to demostrate the current switch order or stop the demo.", 36,
-     108, 242, 8},
-    {L"Static", L"The demo uses a generated data set for the prediction algorithm to use.", 39, 80,
-     232, 8},
+// WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON
+constexpr DWORD kDefaultButton = 0x50010001;
+// WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT
+constexpr DWORD kLeftText = 0x50020000;
+constexpr int kStatic = -1;
+const sim::TemplateControl kWelcomeControls[] = {
+    {L"Button", L"OK", IDOK, 125, 155, 50, 14, kDefaultButton},
+    {L"Static", L"Velmora will open some common applications and demostrate the switch order.",
+     kStatic, 19, 52, 274, 8, kLeftText},
+    {L"Static", L"Press OK to get started.", kStatic, 114, 139, 79, 8, kLeftText},
+    {L"Static", L"Welcome to the Velmora Demo!", kStatic, 91, 26, 124, 8, kLeftText},
+    {L"Static", L"Use the tray icon to demostrate the current switch order or stop the demo.",
+     kStatic, 36, 108, 242, 8, kLeftText},
+    {L"Static", L"The demo uses a generated data set for the prediction algorithm to use.", kStatic,
+     39, 80, 232, 8, kLeftText},
 };
 
 // Rounded to the nearest pixel, as the system converts dialog units.
@@ -89,11 +91,11 @@ void layOutWelcomeDialogLocked(HWND dialog) {
     window.rect = RECT{left, top, left + width, top + height};
     const HFONT font = window.font;
     const DWORD threadId = window.threadId;
-    for (const TemplateControl& control : kWelcomeControls) {
+    for (const sim::TemplateControl& control : kWelcomeControls) {
         Window child;
         child.className = control.className;
         child.title = control.text;
-        child.style = WS_CHILD | WS_VISIBLE;
+        child.style = control.style;
         child.parent = dialog;
         child.processId = ownPid;
         child.threadId = threadId;
@@ -209,6 +211,12 @@ BOOL WINAPI GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, SIZE* size) {
 }
 
 namespace sim {
+
+WelcomeTemplate welcomeDialogTemplate() {
+    return WelcomeTemplate{
+        kDialogUnitsWide, kDialogUnitsHigh,
+        std::vector<TemplateControl>(std::begin(kWelcomeControls), std::end(kWelcomeControls))};
+}
 
 void setDialogCharacterWidth(int pixels) {
     std::lock_guard<std::mutex> guard(simMutex());
