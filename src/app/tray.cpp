@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <iterator>
+#include <mutex>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -26,7 +27,11 @@ HMENU trayMenu = nullptr;  // the popup menu while it is tracked
 std::atomic<UINT> taskbarCreatedMessage{0};
 // Set once the program has taken its icon away for good (from either
 // thread), so that a new taskbar announced while it ends brings none back.
-std::atomic<bool> trayIconRemoved{false};
+// The lock makes the shell-watch thread's check and its adding one step
+// that the removal cannot fall into: removed first, nothing is added; added
+// first, the removal takes it away again.
+std::mutex trayIconLock;
+bool trayIconRemoved = false;
 
 constexpr wchar_t kTrayClassName[] = L"TrayIconApp";
 constexpr wchar_t kShellWatchClassName[] = L"VelmoraShellWatch";
@@ -45,7 +50,8 @@ void registerWindowClass(const wchar_t* className, WNDPROC procedure) {
 // message came twice, or before the shell had lost anything) is left alone,
 // so there is never a second one.
 void addTrayIconAgain() {
-    if (trayIconRemoved.load()) return;
+    std::lock_guard<std::mutex> guard(trayIconLock);
+    if (trayIconRemoved) return;
     if (!Shell_NotifyIconW(NIM_MODIFY, &trayIconData)) {
         Shell_NotifyIconW(NIM_ADD, &trayIconData);
     }
@@ -144,15 +150,22 @@ HWND createTrayIcon(HICON icon) {
     HWND window = CreateWindowExW(0, kTrayClassName, L"Tray Icon Hidden Window", 0, 0, 0, 0, 0,
                                   HWND_MESSAGE, nullptr, appInstance, nullptr);
     fillTrayIconData(window, icon);
-    trayIconRemoved.store(false);
+    {
+        std::lock_guard<std::mutex> guard(trayIconLock);
+        trayIconRemoved = false;
+    }
     Shell_NotifyIconW(NIM_ADD, &trayIconData);
     // After the record is filled: the thread reads it when the shell restarts.
     startShellWatchThread();
     return window;
 }
 
+// The main thread may wait here while the shell-watch thread puts the icon
+// back: that thread answers nobody but the shell, so the wait is one call
+// into the notification area at most, as long as the removal's own.
 void removeTrayIcon() {
-    trayIconRemoved.store(true);
+    std::lock_guard<std::mutex> guard(trayIconLock);
+    trayIconRemoved = true;
     Shell_NotifyIconW(NIM_DELETE, &trayIconData);
 }
 

@@ -2,6 +2,7 @@
 #include "platform/host/sim_state.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace sim::detail {
 namespace {
@@ -48,6 +49,12 @@ using namespace sim::detail;
 
 BOOL WINAPI Shell_NotifyIconW(DWORD command, NOTIFYICONDATAW* data) {
     if (!data) return FALSE;
+    std::function<void(DWORD)> wait;
+    {
+        std::lock_guard<std::mutex> guard(simMutex());
+        wait = state().notifyIconWait;
+    }
+    if (wait) wait(command);  // outside the lock: it may call the desktop itself
     std::lock_guard<std::mutex> guard(simMutex());
     if (!state().shellRunning) return FALSE;
     auto& icons = state().trayIcons;
@@ -133,6 +140,11 @@ void restartShell() {
     state().trayIcons.clear();
     state().shellRunning = true;
     broadcastLocked(registerWindowMessageLocked(L"TaskbarCreated"), 0, 0);
+}
+
+void delayNotifyIconAnswers(std::function<void(DWORD command)> wait) {
+    std::lock_guard<std::mutex> guard(simMutex());
+    state().notifyIconWait = std::move(wait);
 }
 
 void setIconResourcePresent(bool present) {
