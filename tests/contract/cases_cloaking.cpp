@@ -47,5 +47,7 @@ void addCloakingCases(std::vector<ContractCase>& cases) {
         {"a window its program has cloaked stays visible to user32 and reads as "
          "cloaked by its program; a window that has gone gives no answer",
          cloakedWindows,
-         "other=0 own=0 hidden=0 cloaked=1 cloaked.visible=1 uncloaked=0 gone=failed", ""});
+         "other=0 own=0 hidden=0 cloaked=1 cloaked.visible=1 uncloaked=0 gone=failed",
+         "other=failed own=failed hidden=failed cloaked=failed cloaked.visible=1 "
+         "uncloaked=failed gone=failed"});
 }
