@@ -120,6 +120,10 @@ bool cmdBenchCalls(const Args&) {
     timeEach("GetClassNameW", [&](HWND w) { GetClassNameW(w, text, 256); });
     timeEach("GetWindowTextW", [&](HWND w) { GetWindowTextW(w, text, 256); });
     timeEach("GetShellWindow", [](HWND) { GetShellWindow(); });
+    timeEach("DwmGetWindowAttribute", [](HWND w) {
+        DWORD cloaked = 0;
+        DwmGetWindowAttribute(w, DWMWA_CLOAKED, &cloaked, sizeof cloaked);
+    });
     timeEach("GetWindowTextA", [&](HWND w) { GetWindowTextA(w, ansi, 256); });
     timeEach("isSwitchableWindow", [](HWND w) { isSwitchableWindow(w); });
     // Not a window query: what the hook's key-state check costs under Wine.
