@@ -10,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-20}"
-targets=(executable_name switch_order keyboard_hook)
+targets=(executable_name switch_order keyboard_hook transition_memory)
 
 source scripts/lib/install-deps.sh
 # clang-14 compiles; libclang-rt-14-dev holds libFuzzer and the sanitizer runtimes.

@@ -46,9 +46,9 @@ double waitAfter(int presses, const UserModel& user) {
 
 }  // namespace
 
-Outcomes replayMostRecentlyUsed(const Trace& trace) {
+Outcomes replayMostRecentlyUsed(const Trace& trace, AltTabReading reading) {
     return walkTrace(
-        trace, [](const RecencyList& list, const TraceEvent& event, SwitchOutcome& outcome) {
+        trace, [&](const RecencyList& list, const TraceEvent& event, SwitchOutcome& outcome) {
             const int k =
                 static_cast<int>(std::find(list.begin(), list.end(), event.window) - list.begin());
             outcome.firstPick = list.size() > 1 ? list[1] : -1;
@@ -57,6 +57,7 @@ Outcomes replayMostRecentlyUsed(const Trace& trace) {
             outcome.tabs = k;
             outcome.gestures = 1;
             outcome.keystrokes = 1 + k;
+            outcome.listLooks = reading == AltTabReading::LookingAtList && k >= 2 ? 1 : 0;
         });
 }
 
@@ -79,6 +80,9 @@ Outcomes replayHindsightOracle(const Trace& trace, const UserModel& user) {
                 outcome.wrongWindows += 1;
             }
             outcome.firstPressHit = outcome.reached && outcome.gestures == 1;
-            if (!outcome.reached) outcome.keystrokes += 1;  // the click on the target
+            if (!outcome.reached) {
+                outcome.keystrokes += 1;  // the click on the target
+                outcome.endedByMouse = true;
+            }
         });
 }

@@ -8,6 +8,8 @@ Comparison compareSwitchers(const Trace& trace, const UserModel& user) {
     Comparison comparison;
     comparison.program = tallyOf(replayThroughProgram(trace, user), recent);
     comparison.recent = tallyOf(recent, recent);
+    comparison.recentLooking =
+        tallyOf(replayMostRecentlyUsed(trace, AltTabReading::LookingAtList), recent);
     comparison.oracle = tallyOf(replayHindsightOracle(trace, user), recent);
     return comparison;
 }
@@ -15,5 +17,6 @@ Comparison compareSwitchers(const Trace& trace, const UserModel& user) {
 void add(Comparison& sum, const Comparison& more) {
     add(sum.program, more.program);
     add(sum.recent, more.recent);
+    add(sum.recentLooking, more.recentLooking);
     add(sum.oracle, more.oracle);
 }

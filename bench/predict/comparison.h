@@ -7,9 +7,10 @@
 #include "bench/predict/trace.h"
 
 struct Comparison {
-    Tally program;  // this program's switch loop on the simulated desktop
-    Tally recent;   // the system's most-recently-used Alt+Tab
-    Tally oracle;   // hindsight's best table of successors
+    Tally program;        // this program's switch loop on the simulated desktop
+    Tally recent;         // the system's most-recently-used Alt+Tab, used blind
+    Tally recentLooking;  // ... by a user who looks at its list for a target past the first
+    Tally oracle;         // hindsight's best table of successors
 };
 
 Comparison compareSwitchers(const Trace& trace, const UserModel& user);

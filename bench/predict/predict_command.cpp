@@ -108,16 +108,20 @@ double secondsPerSwitch(const Tally& tally) {
 
 void printHitsAndTimeHeader(std::ostream& out, const std::string& first) {
     out << padded(first, kLabelWidth)
-        << "| first-press hit %       | seconds per switch      | not reached % | keyboard\n"
+        << "| first-press hit %       | seconds per switch              | not reached % | "
+           "keyboard\n"
         << padded("", kLabelWidth)
-        << "| program Alt+Tab  oracle | program Alt+Tab  oracle | program oracle| switches\n";
+        << "|                         |         Alt+Tab Alt+Tab         |               |\n"
+        << padded("", kLabelWidth)
+        << "| program Alt+Tab  oracle | program   blind looking  oracle | program oracle| "
+           "switches\n";
 }
 
 void printHitsAndTime(std::ostream& out, const std::string& label, const Comparison& c) {
     out << padded(label, kLabelWidth)
         << cells("%8.1f", {hitPercent(c.program), hitPercent(c.recent), hitPercent(c.oracle)})
         << cells("%8.2f", {secondsPerSwitch(c.program), secondsPerSwitch(c.recent),
-                           secondsPerSwitch(c.oracle)})
+                           secondsPerSwitch(c.recentLooking), secondsPerSwitch(c.oracle)})
         << cells("%7.1f", {percent(c.program.notReached, c.program.switches),
                            percent(c.oracle.notReached, c.oracle.switches)})
         << cells("%8.0f", {static_cast<double>(c.program.switches)}) << "\n";
@@ -229,12 +233,14 @@ void printVariations(std::ostream& out, const Options& options) {
 
 void writePlotData(const std::string& path, const SweepResult& result) {
     std::ofstream data(path);
-    data << "# regime program_hit alttab_hit oracle_hit program_s alttab_s oracle_s\n";
+    data << "# regime program_hit alttab_hit oracle_hit program_s alttab_blind_s oracle_s "
+            "alttab_looking_s\n";
     for (Regime regime : kRegimes) {
         const Comparison& c = result.byRegime.at(regime);
         data << regimeName(regime) << ' ' << hitPercent(c.program) << ' ' << hitPercent(c.recent)
              << ' ' << hitPercent(c.oracle) << ' ' << secondsPerSwitch(c.program) << ' '
-             << secondsPerSwitch(c.recent) << ' ' << secondsPerSwitch(c.oracle) << '\n';
+             << secondsPerSwitch(c.recent) << ' ' << secondsPerSwitch(c.oracle) << ' '
+             << secondsPerSwitch(c.recentLooking) << '\n';
     }
     if (!data) throw std::runtime_error(path + ": cannot be written");
 }

@@ -11,7 +11,7 @@ set grid ytics lc rgb "#dddddd"
 set key inside top center horizontal width -1 samplen 1.5 font ",10"
 set xtics nomirror
 set ytics nomirror
-colours = "#2e7d32 #1565c0 #9e9e9e"
+colours = "#2e7d32 #1565c0 #9e9e9e #90caf9"
 
 set title "First Alt+Tab brings the wanted window (%)"
 set yrange [0:125]
@@ -21,13 +21,16 @@ plot data using 2:xtic(1) title "this program" lc rgb word(colours,1), \
      for [j=0:2] '' using ($0+(j-1)*0.25):(column(j+2)):(sprintf("%.0f",column(j+2))) \
        with labels offset 0,0.7 font ",9" notitle
 
-unset key
+set key inside top center horizontal width -1 samplen 1.5 font ",10"
 set title "Time to reach the wanted window (s per switch)"
 set yrange [0:*]
-set offsets 0,0,0.6,0
+set offsets 0,0,1.2,0
+# Columns 5, 6, 8 and 7: this program, Alt+Tab blind, Alt+Tab looking at its list, the oracle.
+timecol(j) = j == 0 ? 5 : j == 1 ? 6 : j == 2 ? 8 : 7
 plot data using 5:xtic(1) title "this program" lc rgb word(colours,1), \
-     '' using 6 title "system Alt+Tab" lc rgb word(colours,2), \
+     '' using 6 title "Alt+Tab, blind" lc rgb word(colours,2), \
+     '' using 8 title "Alt+Tab, looking at its list" lc rgb word(colours,4), \
      '' using 7 title "oracle" lc rgb word(colours,3), \
-     for [j=0:2] '' using ($0+(j-1)*0.25):(column(j+5)):(sprintf("%.2f",column(j+5))) \
-       with labels offset 0,0.7 font ",9" notitle
+     for [j=0:3] '' using ($0+(j-1.5)*0.2):(column(timecol(j))):(sprintf("%.2f",column(timecol(j)))) \
+       with labels offset 0,0.7 font ",8" notitle
 unset multiplot

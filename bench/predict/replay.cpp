@@ -21,7 +21,7 @@
 namespace {
 
 constexpr int64_t kPollNs = kIdlePauseMs * 1'000'000LL;
-constexpr int64_t kLookNs = static_cast<int64_t>(kWrongWindowSeconds * 1e9);
+constexpr int64_t kLookNs = static_cast<int64_t>(kLookSeconds * 1e9);
 constexpr int kMostCyclesPerStep = 1000;
 
 std::wstring widen(const std::string& text) {
@@ -168,6 +168,7 @@ void switchByKeyboard(Replay& replay, int target, int64_t t, SwitchOutcome& outc
         t = sim::now() + kLookNs;
     }
     outcome.keystrokes += 1;  // the click on the target
+    outcome.endedByMouse = true;
     noteFront(replay, wanted);
 }
 

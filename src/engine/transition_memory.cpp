@@ -6,31 +6,60 @@
 
 namespace {
 
-// The first correction: the first snapshot entry that is neither the owner
-// nor the window the single press brought forward.
+// A correction lands only on a window the user can be taken to: not the one
+// the switching started from, not the one already in front, and one that has
+// not closed since the snapshot was taken.
+bool canLandOn(const SwitchLoopState& state, HWND window, HWND foreground) {
+    return window != nullptr && window != state.snapshotOwner && window != foreground &&
+           IsWindow(window);
+}
+
+// The first snapshot entry a correction can land on; none when the snapshot
+// holds no other window.
+const WindowEntry* firstLandingEntry(const SwitchLoopState& state, HWND foreground) {
+    for (const WindowEntry& entry : state.snapshot) {
+        if (canLandOn(state, entry.handle, foreground)) return &entry;
+    }
+    return nullptr;
+}
+
+// The first correction: the first entry it can land on, name left empty.
 HWND learnFirstCorrection(SwitchLoopState& state, HWND foreground) {
     TransitionRecord record;
     record.from.handle = state.snapshotOwner;
     record.from.title = state.snapshotOwnerTitle;
-    for (const WindowEntry& entry : state.snapshot) {
-        if (entry.handle == state.snapshotOwner || entry.handle == foreground) continue;
-        record.to.handle = entry.handle;
-        record.to.title = entry.title;
-        break;
+    if (const WindowEntry* first = firstLandingEntry(state, foreground)) {
+        record.to.handle = first->handle;
+        record.to.title = first->title;
     }
     state.transitions.push_back(record);
     return record.to.handle;
 }
 
-// Moves the successor one place along the snapshot, wrapping after the last.
-HWND advanceSuccessor(const std::vector<WindowEntry>& snapshot, TransitionRecord& record) {
+// Moves the successor along the snapshot to the next entry it can land on,
+// wrapping after the last. A successor the snapshot does not hold (closed
+// before the snapshot, none yet, or this very window taught by a window of
+// the same title) starts again from the first entry it can land on, so a
+// double press never goes dead while another window is open.
+HWND advanceSuccessor(const SwitchLoopState& state, TransitionRecord& record, HWND foreground) {
+    const std::vector<WindowEntry>& snapshot = state.snapshot;
     const auto current =
         std::find_if(snapshot.begin(), snapshot.end(),
                      [&](const WindowEntry& entry) { return entry.handle == record.to.handle; });
-    if (current == snapshot.end()) return nullptr;
-    const auto next = std::next(current) == snapshot.end() ? snapshot.begin() : std::next(current);
-    record.to = *next;
-    return record.to.handle;
+    if (current == snapshot.end()) {
+        const WindowEntry* first = firstLandingEntry(state, foreground);
+        if (first == nullptr) return nullptr;
+        record.to = *first;
+        return record.to.handle;
+    }
+    const size_t start = static_cast<size_t>(current - snapshot.begin());
+    for (size_t step = 1; step <= snapshot.size(); ++step) {
+        const WindowEntry& entry = snapshot[(start + step) % snapshot.size()];
+        if (!canLandOn(state, entry.handle, foreground)) continue;
+        record.to = entry;
+        return record.to.handle;
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -61,5 +90,5 @@ HWND correctTransition(SwitchLoopState& state, HWND foreground) {
         state.transitions.begin(), state.transitions.end(),
         [&](const TransitionRecord& r) { return r.from.title == state.snapshotOwnerTitle; });
     if (record == state.transitions.end()) return learnFirstCorrection(state, foreground);
-    return advanceSuccessor(state.snapshot, *record);
+    return advanceSuccessor(state, *record, foreground);
 }

@@ -5,6 +5,9 @@
 
 #include "engine/engine_scenario.h"
 
+#include <map>
+#include <string>
+
 namespace {
 
 // Notepad's candidates: Paint and File Explorer by its rule, then Word and
@@ -117,16 +120,42 @@ INSTANTIATE_TEST_SUITE_P(
                                            "notes", kOtherDesktopLine}),
     [](const ::testing::TestParamInfo<LearnedSuccessorFate>& info) { return info.param.name; });
 
-TEST_F(TransitionMemoryTest, ClosedSuccessor_MissingFromTheNewCandidates_DoublePressDoesNothing) {
+TEST_F(TransitionMemoryTest, ClosedSuccessor_DoublePressesStillMoveOn_AndAreLearned) {
     const HWND notes = openNotes();
     learnExplorerFrom(notes);
     sim::destroyWindow(explorer);
+    click(notes);  // its candidates now: Paint, Word, Calculator
+    ASSERT_EQ(press(), paint);
+    EXPECT_EQ(doublePress(), word) << "the first candidate neither notes nor in front";
+    EXPECT_EQ(doublePress(), calc);
     click(notes);
+    EXPECT_EQ(press(), calc) << "what the double presses taught is kept";
+}
+
+// Every window of notepad's candidates but Paint closes, and another opens,
+// while notepad stays in front: the candidates taken at the single press name
+// no window a correction can go to, so the record is born with no successor.
+// Once notepad's candidates hold another window, double presses move on.
+TEST_F(TransitionMemoryTest, RecordBornWithNoSuccessor_LaterDoublePressesMoveOnceWindowsExist) {
+    const HWND notes = openNotes();
+    startWith(notes);
+    sim::destroyWindow(explorer);
+    sim::destroyWindow(word);
+    sim::destroyWindow(calc);
+    const HWND newCalc = sim::addAppWindow(L"Calculator", L"C:\\Windows\\System32\\calc.exe");
     ASSERT_EQ(press(), paint);
     const size_t requests = foregroundRequestsSoFar();
-    EXPECT_EQ(doublePress(), paint);
-    EXPECT_EQ(foregroundRequestsSoFar(), requests);
-    EXPECT_EQ(cuesShownOn(paint), 0);
+    EXPECT_EQ(doublePress(), paint) << "no window of the snapshot is left to go to";
+    EXPECT_EQ(foregroundRequestsSoFar(), requests) << "no closed window is asked for";
+    ASSERT_EQ(loop.transitions.size(), 1u);
+    EXPECT_EQ(loop.transitions[0].to.handle, nullptr);
+
+    click(notes);  // its candidates: Paint, Calculator
+    ASSERT_EQ(press(), paint);
+    EXPECT_EQ(doublePress(), newCalc);
+    EXPECT_EQ(loop.transitions.size(), 1u) << "the record is the one born empty";
+    click(notes);
+    EXPECT_EQ(press(), newCalc);
 }
 
 TEST_F(TransitionMemoryTest, TwoWindowsWithOneTitle_ShareWhatADoublePressTeaches) {
@@ -161,6 +190,26 @@ TEST_F(TransitionMemoryTest, LearnedSuccessorAlreadyInFront_IsPassedOver_ForTheF
     click(calc);
     click(notes);
     EXPECT_EQ(press(), otherNotes) << "the record itself is unchanged";
+}
+
+// The record of the shared title names the other window of that title; from
+// that window the successor is the window itself, which its own candidates
+// never hold.
+TEST_F(TransitionMemoryTest, SuccessorIsTheOwnerItself_DoublePressesStillMoveOn_AndAreLearned) {
+    const HWND notes = openNotes();
+    const HWND otherNotes = openNotes();
+    startWith(notes);
+    ASSERT_EQ(press(), paint);
+    for (int step = 0; step < 6 && front() != otherNotes; ++step) doublePress();
+    ASSERT_EQ(front(), otherNotes) << "the shared record names the other window";
+    click(calc);
+    click(otherNotes);  // its candidates: Paint, File Explorer, Calculator, ...
+
+    ASSERT_EQ(press(), paint) << "the other window has no record of its own";
+    EXPECT_EQ(doublePress(), explorer) << "not the window itself, not the one in front";
+    EXPECT_EQ(doublePress(), calc);
+    click(notes);
+    EXPECT_EQ(press(), calc) << "the shared record has learned it";
 }
 
 TEST_F(TransitionMemoryTest, TitleChange_StartsASecondRecord_WhichTheNextRefreshFinds) {
@@ -203,22 +252,104 @@ TEST_F(TransitionMemoryTest, OddTitles_AreComparedAndKeptWhole) {
     EXPECT_EQ(doublePress(), odd) << "the odd title is a candidate like any other";
 }
 
-// A double press whose snapshot holds nothing but its owner and the window in
-// front learns a successor of none, and brings nothing forward.
-TEST(CorrectTransition, NoOtherWindowInTheSnapshot_LearnsNoSuccessor) {
-    const HWND owner = reinterpret_cast<HWND>(uintptr_t{0x10});
-    const HWND inFront = reinterpret_cast<HWND>(uintptr_t{0x20});
-    SwitchLoopState state;
-    state.snapshotOwner = owner;
-    state.snapshotOwnerTitle = "Notes - Notepad";
-    state.snapshot = {WindowEntry{owner, "", "Notes - Notepad"}, WindowEntry{inFront, "", "Paint"}};
+// One double press on a snapshot written out by letter: o the owner, f the
+// window in front, a, b and c three more windows, x a window that closed
+// before the snapshot was taken.
+struct CorrectionCase {
+    const char* name;
+    const char* snapshot;
+    char successor;      // the record's successor; '-' none, ' ' no record yet
+    const char* closed;  // windows that close after the snapshot
+    char expected;       // where the double press goes; '-' nowhere
+};
 
-    EXPECT_EQ(correctTransition(state, inFront), nullptr);
-    ASSERT_EQ(state.transitions.size(), 1u);
-    EXPECT_EQ(state.transitions[0].from.handle, owner);
-    EXPECT_EQ(state.transitions[0].to.handle, nullptr);
-    EXPECT_EQ(correctTransition(state, inFront), nullptr) << "a record without successor stays so";
-    EXPECT_EQ(state.transitions.size(), 1u);
+void PrintTo(const CorrectionCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class CorrectTransitionTest : public DesktopTest,
+                              public ::testing::WithParamInterface<CorrectionCase> {
+protected:
+    void SetUp() override {
+        DesktopTest::SetUp();
+        for (char letter : std::string("ofabcx")) {
+            const std::wstring title = std::wstring(L"Window ") + static_cast<wchar_t>(letter);
+            windows[letter] = sim::addAppWindow(title, L"C:\\Apps\\app.exe");
+        }
+        sim::destroyWindow(windows['x']);
+        state.snapshotOwner = windows['o'];
+        state.snapshotOwnerTitle = "Window o";
+    }
+    WindowEntry entry(char letter) {
+        if (letter == '-') return WindowEntry{};
+        return WindowEntry{windows[letter], "", std::string("Window ") + letter};
+    }
+    // The letter of a handle, '-' for none.
+    char letterOf(HWND window) const {
+        for (const auto& [letter, handle] : windows) {
+            if (handle == window) return letter;
+        }
+        return '-';
+    }
+
+    std::map<char, HWND> windows;
+    SwitchLoopState state;
+};
+
+TEST_P(CorrectTransitionTest, DoublePress_GoesToTheNextWindowTheUserCanReach) {
+    const CorrectionCase& row = GetParam();
+    for (char letter : std::string(row.snapshot)) state.snapshot.push_back(entry(letter));
+    if (row.successor != ' ') state.transitions.push_back({entry('o'), entry(row.successor)});
+    for (char letter : std::string(row.closed)) sim::destroyWindow(windows[letter]);
+
+    const HWND target = correctTransition(state, windows['f']);
+
+    EXPECT_EQ(letterOf(target), row.expected);
+    EXPECT_TRUE(target == nullptr || IsWindow(target)) << "a closed window is never the target";
+    ASSERT_EQ(state.transitions.size(), 1u) << "one record for the title, old or new";
+    if (target != nullptr) {
+        EXPECT_EQ(state.transitions[0].to.handle, target) << "and learned";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Snapshots, CorrectTransitionTest,
+    ::testing::Values(
+        CorrectionCase{"FirstCorrection_PassesOverOwnerAndFront", "ofab", ' ', "", 'a'},
+        CorrectionCase{"FirstCorrection_PassesOverAClosedWindow", "fab", ' ', "a", 'b'},
+        CorrectionCase{"FirstCorrection_NoOtherWindow_LearnsNone", "of", ' ', "", '-'},
+        CorrectionCase{"FirstCorrection_EmptySnapshot_LearnsNone", "", ' ', "", '-'},
+        CorrectionCase{"Advance_StepsToTheNextEntry", "fabc", 'a', "", 'b'},
+        CorrectionCase{"Advance_WrapsPastTheWindowInFront", "fabc", 'c', "", 'a'},
+        CorrectionCase{"Advance_StepsPastTheOwner", "faobc", 'a', "", 'b'},
+        CorrectionCase{"Advance_StepsPastAWindowClosedSinceTheSnapshot", "fabc", 'a', "b", 'c'},
+        CorrectionCase{"Advance_OnlyTheSuccessorLeft_StaysOnIt", "fab", 'a', "b", 'a'},
+        CorrectionCase{"SuccessorClosedBeforeTheSnapshot_StartsFromTheFirst", "fab", 'x', "", 'a'},
+        CorrectionCase{"SuccessorClosedAfterTheSnapshot_MovesOn", "fab", 'a', "a", 'b'},
+        CorrectionCase{"NoSuccessor_StartsFromTheFirst", "fab", '-', "", 'a'},
+        CorrectionCase{"SuccessorIsTheOwner_StartsFromTheFirst", "fab", 'o', "", 'a'},
+        CorrectionCase{"SuccessorIsInFront_MovesOn", "fab", 'f', "", 'a'},
+        CorrectionCase{"EveryEntryClosed_GoesNowhere", "fabc", 'a', "abc", '-'},
+        CorrectionCase{"NoSuccessor_NoOtherWindow_GoesNowhere", "fo", '-', "", '-'},
+        CorrectionCase{"EmptySnapshot_GoesNowhere", "", 'a', "", '-'}),
+    [](const ::testing::TestParamInfo<CorrectionCase>& info) { return info.param.name; });
+
+// The successor's handle now names another window (handles are matched, titles
+// never): the correction moves on from that place and lands on an open window.
+TEST_F(CorrectTransitionTest, SuccessorHandleReused_MovesOnFromItsPlace) {
+    state.snapshot = {entry('f'), entry('a'), entry('b')};
+    state.transitions.push_back({entry('o'), WindowEntry{windows['a'], "", "A closed window"}});
+    EXPECT_EQ(correctTransition(state, windows['f']), windows['b']);
+    EXPECT_EQ(state.transitions[0].to.title, "Window b");
+}
+
+// The record of a title with no other window to go to stays as it is.
+TEST_F(CorrectTransitionTest, NoOtherWindow_LeavesTheRecordAsItWas) {
+    state.snapshot = {entry('f'), entry('a')};
+    state.transitions.push_back({entry('o'), entry('x')});
+    sim::destroyWindow(windows['a']);
+    EXPECT_EQ(correctTransition(state, windows['f']), nullptr);
+    EXPECT_EQ(state.transitions[0].to.handle, windows['x']);
 }
 
 }  // namespace

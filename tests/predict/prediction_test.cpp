@@ -81,6 +81,22 @@ TEST_F(PredictionTest, RecencyCostsOneTabPerPlaceInTheRecencyOrder) {
     EXPECT_EQ(outcomes[3].wrongWindows, 0) << "the system's list brings nothing forward";
 }
 
+// w6 is in front; w5 is the first entry of the system's list, w1 the fifth.
+TEST_F(PredictionTest, LookingAtTheSystemsList_CostsOneLookOnlyWhenTheTargetIsPastItsFirstEntry) {
+    const Trace trace = traceOf(kSixWindows, {4, 5, 0});
+    const Outcomes blind = replayMostRecentlyUsed(trace, AltTabReading::Blind);
+    const Outcomes looking = replayMostRecentlyUsed(trace, AltTabReading::LookingAtList);
+    ASSERT_EQ(looking.size(), 3u);
+    const int tabs[] = {1, 1, 5};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(looking[i].tabs, tabs[i]);
+        EXPECT_DOUBLE_EQ(blind[i].seconds(), (1 + tabs[i]) * kKeystrokeSeconds);
+    }
+    EXPECT_DOUBLE_EQ(looking[0].seconds(), blind[0].seconds()) << "the first entry: no look";
+    EXPECT_DOUBLE_EQ(looking[2].seconds(), blind[2].seconds() + kLookSeconds)
+        << "one look for the whole switch, not one per Tab";
+}
+
 TEST_F(PredictionTest, OracleHitsEveryFirstPressWhenEachWindowHasOneSuccessor) {
     const Trace cycle = traceOf(kSixWindows, repeated({0, 1, 2, 3}, 8));
     const Comparison c = compareSwitchers(cycle, UserModel{});

@@ -73,8 +73,10 @@ bool RandomScenario::startLoop() {
 // How often each action comes, out of 100.
 const std::vector<RandomScenario::WeightedAction>& RandomScenario::actions() {
     static const std::vector<WeightedAction> table = {
-        {11, &RandomScenario::openWindow},
+        {10, &RandomScenario::openWindow},
+        {2, &RandomScenario::openWindowWithTheFrontTitle},
         {7, &RandomScenario::closeWindow},
+        {3, &RandomScenario::closeLearnedSuccessor},
         {5, &RandomScenario::minimiseWindow},
         {5, &RandomScenario::restoreWindow},
         {5, &RandomScenario::retitleWindow},
@@ -86,8 +88,8 @@ const std::vector<RandomScenario::WeightedAction>& RandomScenario::actions() {
         {3, &RandomScenario::altTabWaitTab},
         {2, &RandomScenario::typeTabWithoutAlt},
         {3, &RandomScenario::requestDemoOrder},
-        {8, &RandomScenario::letTimePass},
-        {12, &RandomScenario::injectFault},
+        {6, &RandomScenario::letTimePass},
+        {10, &RandomScenario::injectFault},
         {2, &RandomScenario::endSomeProcess},
         {1, &RandomScenario::lockWorkstation},
         {1, &RandomScenario::postMessagesToTheLoop},

@@ -28,7 +28,9 @@ public:
         long long refreshes = 0;
         long long dispatches = 0;
         long long faults = 0;
-        long long learnedRecords = 0;  // records in transitions, summed over refreshes
+        long long learnedRecords = 0;    // records in transitions, summed over refreshes
+        long long successorsClosed = 0;  // learned successors closed while their record lived
+        long long corrections = 0;       // records made or moved by a double press
         long long boxes = 0;
     };
     const Tally& tally() const { return tally_; }
@@ -69,7 +71,9 @@ private:
     void step();
     void openWindow();
     void openDesktopFurniture();
+    void openWindowWithTheFrontTitle();
     void closeWindow();
+    void closeLearnedSuccessor();
     void minimiseWindow();
     void restoreWindow();
     void retitleWindow();
@@ -105,6 +109,7 @@ private:
     void checkRefresh(const CycleStart& start, bool dispatched);
     void checkCandidates(HWND refreshForeground, const char* when);
     void checkTransitions(const CycleStart& start, bool dispatched);
+    void checkCorrections(const CycleStart& start, const std::vector<TransitionRecord>& before);
     void checkSignals(const char* when);
     void checkLiveness(const CycleStart& start, bool dispatched);
     void checkWalkthrough();

@@ -30,6 +30,8 @@ void addUp(RandomScenario::Tally& total, const RandomScenario::Tally& episode) {
     total.faults += episode.faults;
     total.learnedRecords += episode.learnedRecords;
     total.boxes += episode.boxes;
+    total.successorsClosed += episode.successorsClosed;
+    total.corrections += episode.corrections;
 }
 
 // A run that stopped refreshing or switching would prove nothing.
@@ -37,11 +39,15 @@ void expectTheLoopWasExercised(const RandomScenario::Tally& total, long long ste
     std::cout << steps << " steps: " << total.cycles << " cycles, " << total.refreshes
               << " refreshes, " << total.dispatches << " dispatches, " << total.faults
               << " faults injected, " << total.learnedRecords
-              << " learned records seen at refreshes, " << total.boxes << " message boxes\n";
+              << " learned records seen at refreshes, " << total.boxes << " message boxes, "
+              << total.corrections << " corrections, " << total.successorsClosed
+              << " learned successors closed\n";
     EXPECT_GE(total.refreshes, steps / 20) << "too few refreshes";
     EXPECT_GE(total.dispatches, steps / 20) << "too few dispatched switches";
     EXPECT_GE(total.faults, steps / 20) << "too few faults";
     EXPECT_GE(total.learnedRecords, steps / 20) << "too little learned";
+    EXPECT_GE(total.corrections, steps / 200) << "too few corrections";
+    EXPECT_GE(total.successorsClosed, steps / 1000) << "too few learned successors closed";
 }
 
 class RandomScenarioTest : public DesktopTest, public ::testing::WithParamInterface<int> {};

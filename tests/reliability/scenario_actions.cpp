@@ -72,6 +72,12 @@ const std::vector<std::wstring> kAwkwardClasses = {
 
 const std::vector<DWORD> kAltKeys = {VK_MENU, VK_LMENU, VK_RMENU};
 
+std::string handleText(HWND handle) {
+    std::ostringstream text;
+    text << handle;
+    return text.str();
+}
+
 std::string nameOf(const ScenarioWindow& window) {
     std::ostringstream text;
     text << window.handle << " \"" << narrow(window.title.substr(0, 40)) << "\"";
@@ -136,6 +142,31 @@ void RandomScenario::openWindow() {
     if (!window.hidden && chance(0.7)) sim::clickWindow(window.handle);
 }
 
+// Another window of the front window's program and title: the two share what
+// a double press teaches, and one may learn the other.
+void RandomScenario::openWindowWithTheFrontTitle() {
+    forgetClosedWindows(desktop_);
+    const ScenarioWindow* front = findWindow(desktop_, GetForegroundWindow());
+    if (front == nullptr || static_cast<int>(desktop_.windows.size()) >= kMostWindows) {
+        openWindow();
+        return;
+    }
+    ScenarioWindow window;
+    window.processId = front->processId;
+    window.title = front->title;
+    window.className = front->className;
+    window.desktop = desktop_.currentDesktop;
+    sim::WindowSpec desc;
+    desc.title = window.title;
+    desc.className = window.className;
+    desc.processId = window.processId;
+    desc.desktop = window.desktop;
+    window.handle = sim::addWindow(desc);
+    desktop_.windows.push_back(window);
+    note("open another " + nameOf(window));
+    if (chance(0.5)) sim::clickWindow(window.handle);
+}
+
 // The shell's own windows: the desktop (the shell window) and the taskbar,
 // whose empty title makes it no switch origin.
 void RandomScenario::openDesktopFurniture() {
@@ -191,6 +222,24 @@ void RandomScenario::closeWindow() {
     if (window == nullptr) return;
     const HWND handle = window->handle;
     note("close " + nameOf(*window));
+    sim::destroyWindow(handle);
+    activateNextWindow(handle);
+}
+
+// A window the loop has learned as a successor closes while the record that
+// names it lives on: the next double presses from its owner must move on.
+void RandomScenario::closeLearnedSuccessor() {
+    std::vector<HWND> successors;
+    for (const TransitionRecord& record : loop_.transitions) {
+        if (isOpen(record.to.handle)) successors.push_back(record.to.handle);
+    }
+    if (successors.empty()) {
+        closeWindow();
+        return;
+    }
+    const HWND handle = pickFrom(successors);
+    note("close the learned successor " + handleText(handle));
+    ++tally_.successorsClosed;
     sim::destroyWindow(handle);
     activateNextWindow(handle);
 }

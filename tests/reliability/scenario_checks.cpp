@@ -58,6 +58,7 @@ RandomScenario::CycleStart RandomScenario::observeCycleStart() const {
 void RandomScenario::checkedCycle() {
     forgetClosedWindows(desktop_);
     const CycleStart start = observeCycleStart();
+    const std::vector<TransitionRecord> recordsBefore = loop_.transitions;
     runSwitchCycle(loop_);
     const bool dispatched = loop_.lastSwitchTime != start.lastSwitchTime;
     const bool refreshed = loop_.lastRefreshedTitle != start.lastRefreshedTitle;
@@ -65,6 +66,7 @@ void RandomScenario::checkedCycle() {
     tally_.dispatches += dispatched ? 1 : 0;
     tally_.refreshes += refreshed ? 1 : 0;
     if (dispatched) checkAfterDispatch();
+    if (dispatched) checkCorrections(start, recordsBefore);
     if (refreshed) checkRefresh(start, dispatched);
     tally_.learnedRecords += refreshed ? static_cast<long long>(loop_.transitions.size()) : 0;
     checkCandidates(lastRefreshForeground_, "some cycles after its refresh");
@@ -137,6 +139,38 @@ void RandomScenario::checkTransitions(const CycleStart& start, bool dispatched) 
         if (!contains(start.zOrder, records[i].from.handle)) {
             fail("a learned record of the closed window " + handleText(records[i].from.handle) +
                  " survived a refresh");
+        }
+    }
+}
+
+// A record made or moved by a double press names a window the user can be
+// taken to: one open when the cycle began, neither the window the switching
+// started from nor the one in front. It names none only when no other window
+// of the snapshot is open (one may close in the middle of the cycle).
+void RandomScenario::checkCorrections(const CycleStart& start,
+                                      const std::vector<TransitionRecord>& before) {
+    for (const TransitionRecord& record : loop_.transitions) {
+        // One record per title; a refresh in the same cycle may drop others.
+        const auto old = std::find_if(before.begin(), before.end(), [&](const TransitionRecord& r) {
+            return r.from.title == record.from.title;
+        });
+        if (old != before.end() && sameEntry(old->to, record.to)) continue;
+        ++tally_.corrections;
+        const HWND to = record.to.handle;
+        if (to == loop_.snapshotOwner || (to != nullptr && to == start.foreground)) {
+            fail("a double press learned " + handleText(to) +
+                 ", the window it started from or the one in front");
+        }
+        if (to != nullptr && !contains(start.zOrder, to)) {
+            fail("a double press learned " + handleText(to) + ", a window already closed");
+        }
+        if (to != nullptr) continue;
+        for (const WindowEntry& entry : loop_.snapshot) {
+            if (entry.handle != loop_.snapshotOwner && entry.handle != start.foreground &&
+                isOpen(entry.handle)) {
+                fail("a double press learned no successor while " + handleText(entry.handle) +
+                     " of its snapshot was open");
+            }
         }
     }
 }
