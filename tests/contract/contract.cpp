@@ -12,6 +12,7 @@ const std::vector<ContractCase>& contractCases() {
         addMessageCases(all);
         addInputCases(all);
         addShellCases(all);
+        addUnresponsiveCases(all);
         return all;
     }();
     return cases;

@@ -33,6 +33,7 @@ void addProcessCases(std::vector<ContractCase>& cases);
 void addMessageCases(std::vector<ContractCase>& cases);
 void addInputCases(std::vector<ContractCase>& cases);
 void addShellCases(std::vector<ContractCase>& cases);
+void addUnresponsiveCases(std::vector<ContractCase>& cases);
 
 // ---- What the cases share -------------------------------------------------------
 

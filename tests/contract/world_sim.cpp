@@ -65,6 +65,25 @@ Startable startableProgram(const std::wstring& windowTitle) {
     return {kFixturePath, L"", windowTitle};
 }
 
+// The simulated thread answers only when told to, whatever `ms` says.
+void stopAnswering(HWND window, DWORD) {
+    sim::stopAnswering(window);
+}
+
+void waitUntilAnswering(HWND window) {
+    sim::answerAgain(window);
+}
+
+bool waitedForThread(const std::function<void()>& call) {
+    const size_t before = sim::hungWaits().size();
+    call();
+    return sim::hungWaits().size() != before;
+}
+
+void letTimePass(DWORD ms) {
+    sim::advance(static_cast<int64_t>(ms) * 1'000'000);
+}
+
 DWORD ownProcessId() {
     return sim::ownProcessId();
 }
