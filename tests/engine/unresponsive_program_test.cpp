@@ -56,8 +56,9 @@ TEST_P(HungProgramTest, MainThreadNeverWaits_AndTheNextSwitchStillHappens) {
 
     row.presses == 1 ? altTab() : doubleAltTab();
     letSwitchLand();
-    if (row.role == Role::InFront && row.presses == 1) EXPECT_EQ(front(), explorer);
-    if (row.role == Role::Target) EXPECT_EQ(front(), paint);
+    // Paint's rule names explorer first; a cue leaves Paint in front.
+    const HWND inFront = row.role == Role::InFront && row.presses == 1 ? explorer : paint;
+    EXPECT_EQ(front(), inFront);
     EXPECT_EQ(sim::pendingShows(), row.queuedShows);
     EXPECT_TRUE(sim::hungWaits().empty());
 
