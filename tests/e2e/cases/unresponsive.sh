@@ -1,8 +1,8 @@
 # A program that stops answering never stops the switcher: with the window
-# of a Paint that hangs for good in front and cued, or as a minimised target,
-# the next Alt+Tab between two other windows (explorer to notepad, by
-# explorer's rule) brings notepad forward within a second, and the program
-# is still up.
+# of a Paint that hangs for good as the only listed window, in front and
+# cued, or as a minimised target, the next Alt+Tab between two other windows
+# (explorer to notepad, by explorer's rule) brings notepad forward within a
+# second, and the program is still up.
 
 # hung_paint NAME ARGS...: the Paint stand-in with ARGS, which stops
 # answering 2 s after its window is open; waits until it has.
@@ -14,6 +14,12 @@ hung_paint() {
     { check_failed "the Paint that hangs did not start or did not stop answering"; return 1; }
 }
 
+# Ends a hung Paint and waits until its window has gone.
+end_paint() {
+  bg_kill "$1"
+  drv wait-gone 10000 "title=Untitled - Paint" >/dev/null
+}
+
 # The switch Paint has no part in, right after whatever Paint was part of.
 explorer_alt_tab_to_notepad_within_a_second() {
   bring_forward class=ExplorerWClass || return 1
@@ -23,12 +29,19 @@ explorer_alt_tab_to_notepad_within_a_second() {
 }
 
 test_unresponsive() {
+  start_bg app "$E2E_PRODUCT"
+  dismiss_welcome || { check_failed "the welcome dialog did not come and go"; return 1; }
+
+  # The only listed window: a minimised Paint that hangs.
+  hung_paint paint_only minimised || return 1
+  drv alt-tab + sleep 1000 >/dev/null
   start_bg notepad notepad
   start_bg explorer explorer.exe
   drv wait-window 15000 "title=Untitled - Notepad" + wait-window 15000 class=ExplorerWClass >/dev/null ||
     { check_failed "notepad and explorer did not open"; return 1; }
-  start_bg app "$E2E_PRODUCT"
-  dismiss_welcome || { check_failed "the welcome dialog did not come and go"; return 1; }
+  explorer_alt_tab_to_notepad_within_a_second "after a hung only window" || return 1
+  bg_alive paint_only || { check_failed "the hung Paint ended"; return 1; }
+  end_paint paint_only
 
   # Cued: the hung Paint in front, a double press with no switch before it.
   start_bg paint_front mspaint.exe stop-answering 3000 plain "Untitled - Paint"
@@ -38,8 +51,7 @@ test_unresponsive() {
     { check_failed "Paint did not stop answering"; return 1; }
   drv alt-tab-tab + sleep 1000 >/dev/null
   explorer_alt_tab_to_notepad_within_a_second "after the cue on a hung window" || return 1
-  bg_kill paint_front
-  drv wait-gone 10000 "title=Untitled - Paint" >/dev/null
+  end_paint paint_front
 
   # A minimised target: notepad's rule names Paint first.
   hung_paint paint_minimised minimised || return 1
