@@ -23,8 +23,11 @@ end_paint() {
 # The switch Paint has no part in, right after whatever Paint was part of.
 explorer_alt_tab_to_notepad_within_a_second() {
   bring_forward class=ExplorerWClass || return 1
-  drv alt-tab + wait-foreground 1000 "title=Untitled - Notepad" ||
-    { check_failed "$1: Alt+Tab from explorer did not bring notepad forward within a second"; return 1; }
+  if ! drv alt-tab + wait-foreground 1000 "title=Untitled - Notepad"; then
+    drv sleep 3000 + foreground  # for the log: what came forward later, if anything
+    check_failed "$1: Alt+Tab from explorer did not bring notepad forward within a second"
+    return 1
+  fi
   bg_alive app || { check_failed "$1: the program ended"; return 1; }
 }
 
