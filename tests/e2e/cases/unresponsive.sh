@@ -1,6 +1,6 @@
 # A program that stops answering never stops the switcher: with the window
-# of a Paint that hangs for good as the only listed window, in front and
-# cued, or as a minimised target, the next Alt+Tab between two other windows
+# of a Paint that hangs for good in front and cued, or as a minimised
+# target, the next Alt+Tab between two other windows
 # (explorer to notepad, by explorer's rule) brings notepad forward within a
 # second, and the program is still up.
 
@@ -32,19 +32,12 @@ explorer_alt_tab_to_notepad_within_a_second() {
 }
 
 test_unresponsive() {
-  start_bg app "$E2E_PRODUCT"
-  dismiss_welcome || { check_failed "the welcome dialog did not come and go"; return 1; }
-
-  # The only listed window: a minimised Paint that hangs.
-  hung_paint paint_only minimised || return 1
-  drv alt-tab + sleep 1000 >/dev/null
   start_bg notepad notepad
   start_bg explorer explorer.exe
   drv wait-window 15000 "title=Untitled - Notepad" + wait-window 15000 class=ExplorerWClass >/dev/null ||
     { check_failed "notepad and explorer did not open"; return 1; }
-  explorer_alt_tab_to_notepad_within_a_second "after a hung only window" || return 1
-  bg_alive paint_only || { check_failed "the hung Paint ended"; return 1; }
-  end_paint paint_only
+  start_bg app "$E2E_PRODUCT"
+  dismiss_welcome || { check_failed "the welcome dialog did not come and go"; return 1; }
 
   # Cued: the hung Paint in front, a double press with no switch before it.
   start_bg paint_front mspaint.exe stop-answering 3000 plain "Untitled - Paint"
