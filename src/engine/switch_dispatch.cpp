@@ -9,6 +9,7 @@
 #include "hook/switch_signals.h"
 #include "windows/activation.h"
 #include "windows/window_list.h"
+#include "windows/window_show.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ void raiseOnlyWindow(HWND window) {
     WINDOWPLACEMENT placement{};
     placement.length = sizeof(WINDOWPLACEMENT);
     if (GetWindowPlacement(window, &placement) && placement.showCmd == SW_SHOWMINIMIZED) {
-        ShowWindow(window, SW_RESTORE);
+        showWindowWithoutWaiting(window, SW_RESTORE);
     }
     SetForegroundWindow(window);
 }
@@ -123,7 +124,7 @@ void activateTarget(SwitchLoopState& state, HWND target) {
 }
 
 void minimiseRestoreCue(HWND window) {
-    ShowWindow(window, SW_MINIMIZE);
+    showWindowWithoutWaiting(window, SW_MINIMIZE);
     Sleep(kCuePauseMs);
-    ShowWindow(window, SW_RESTORE);
+    showWindowWithoutWaiting(window, SW_RESTORE);
 }

@@ -1,5 +1,7 @@
 #include "windows/activation.h"
 
+#include "windows/window_show.h"
+
 namespace {
 
 // A synthetic key tap counts as input of ours, which the system may take as
@@ -15,10 +17,12 @@ bool requestForeground(HWND window) {
 
 // The last attempt: one request while our input is joined to that of the
 // foreground window's thread. The input is detached at once, whatever the
-// request gave, so the main thread is never left attached.
+// request gave, so the main thread is never left attached. While attached,
+// the request waits for that thread, so a window in front that hangs is
+// left alone.
 bool requestWhileAttached(HWND window) {
     HWND foreground = GetForegroundWindow();
-    if (foreground == nullptr) return false;
+    if (foreground == nullptr || IsHungAppWindow(foreground)) return false;
     const DWORD ownThread = GetCurrentThreadId();
     const DWORD foregroundThread = GetWindowThreadProcessId(foreground, nullptr);
     if (ownThread == foregroundThread) return false;
@@ -34,7 +38,7 @@ bool requestWhileAttached(HWND window) {
 // are refused the window flashes instead.
 int activateWindow(HWND window) {
     if (!IsWindow(window)) return 0;
-    if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
+    if (IsIconic(window)) showWindowWithoutWaiting(window, SW_RESTORE);
     if (requestForeground(window)) return 1;
     tapKey(VK_CONTROL);
     if (requestForeground(window)) return 1;

@@ -13,6 +13,7 @@ const std::vector<ContractCase>& contractCases() {
         addInputCases(all);
         addShellCases(all);
         addCloakingCases(all);
+        addUnresponsiveCases(all);
         return all;
     }();
     return cases;

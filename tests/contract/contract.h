@@ -34,6 +34,7 @@ void addMessageCases(std::vector<ContractCase>& cases);
 void addInputCases(std::vector<ContractCase>& cases);
 void addShellCases(std::vector<ContractCase>& cases);
 void addCloakingCases(std::vector<ContractCase>& cases);
+void addUnresponsiveCases(std::vector<ContractCase>& cases);
 
 // ---- What the cases share -------------------------------------------------------
 

@@ -58,6 +58,15 @@ Startable startableProgram(const std::wstring& windowTitle);
 // with DWMWA_CLOAK): the window manager keeps it off the screen although
 // user32 still calls it visible. For windows of this process.
 void cloakOwnWindow(HWND window, bool cloaked);
+// The program stops answering: the thread of the window takes no message
+// for about `ms` milliseconds, as a program busy or stuck.
+void stopAnswering(HWND window, DWORD ms);
+// Waits until that thread answers again and has handled what was posted to it.
+void waitUntilAnswering(HWND window);
+// Makes the call and tells whether it waited for a thread that did not answer.
+bool waitedForThread(const std::function<void()>& call);
+// Time passes for the system (Sleep on the real one, the clock on the simulated one).
+void letTimePass(DWORD ms);
 
 // Our own process id (GetCurrentProcessId is no call of the product's).
 DWORD ownProcessId();

@@ -73,6 +73,25 @@ void cloakOwnWindow(HWND window, bool cloaked) {
     }
 }
 
+// The simulated thread answers only when told to, whatever `ms` says.
+void stopAnswering(HWND window, DWORD) {
+    sim::stopAnswering(window);
+}
+
+void waitUntilAnswering(HWND window) {
+    sim::answerAgain(window);
+}
+
+bool waitedForThread(const std::function<void()>& call) {
+    const size_t before = sim::hungWaits().size();
+    call();
+    return sim::hungWaits().size() != before;
+}
+
+void letTimePass(DWORD ms) {
+    sim::advance(static_cast<int64_t>(ms) * 1'000'000);
+}
+
 DWORD ownProcessId() {
     return sim::ownProcessId();
 }

@@ -3,6 +3,8 @@
 // to open; the user answering a box is a watcher thread of ours.
 #include "contract/world.h"
 
+#include "e2e/fixture/contract_windows.h"
+
 #include <windows.h>
 #include <dwmapi.h>
 
@@ -171,6 +173,30 @@ Startable startableProgram(const std::wstring& windowTitle) {
 void cloakOwnWindow(HWND window, bool cloaked) {
     BOOL value = cloaked ? TRUE : FALSE;
     DwmSetWindowAttribute(window, DWMWA_CLOAK, &value, sizeof value);
+}
+
+// The fixture sleeps on this posted message for wParam milliseconds.
+void stopAnswering(HWND window, DWORD ms) {
+    PostMessageW(window, kFixtureStopAnswering, ms, 0);
+    Sleep(200);  // until the fixture has taken it and sleeps
+}
+
+void waitUntilAnswering(HWND window) {
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 20000, &result);
+}
+
+// A call that returns only when the thread answers again takes most of the
+// hang; one that does not, a few milliseconds (a loaded machine: well under
+// a second).
+bool waitedForThread(const std::function<void()>& call) {
+    const ULONGLONG started = GetTickCount64();
+    call();
+    return GetTickCount64() - started >= 1000;
+}
+
+void letTimePass(DWORD ms) {
+    Sleep(ms);
 }
 
 DWORD ownProcessId() {

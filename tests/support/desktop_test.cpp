@@ -3,8 +3,11 @@
 #include <chrono>
 #include <thread>
 
+// A call that waits for a program that does not answer would hang the
+// switcher: it fails the test at once, naming the call and the window.
 void DesktopTest::SetUp() {
     sim::reset();
+    sim::reportHungWaits([](const std::string& message) { ADD_FAILURE() << message; });
     resetSwitchSignals();
 }
 

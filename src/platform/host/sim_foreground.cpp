@@ -31,6 +31,8 @@ bool requestAllowedLocked() {
     return false;
 }
 
+}  // namespace
+
 void showLocked(HWND handle, Window& window, int command) {
     switch (command) {
         case SW_HIDE:
@@ -58,7 +60,6 @@ void showLocked(HWND handle, Window& window, int command) {
     }
 }
 
-}  // namespace
 }  // namespace sim::detail
 
 using namespace sim::detail;
@@ -69,23 +70,31 @@ HWND WINAPI GetForegroundWindow() {
 }
 
 BOOL WINAPI SetForegroundWindow(HWND window) {
-    std::lock_guard<std::mutex> guard(simMutex());
+    std::unique_lock<std::mutex> guard(simMutex());
     State& s = state();
+    std::string waited;
+    const bool waits = waitsWhileAttachedLocked(waited);
     const Window* found = queryWindowLocked(window);
     bool activatable =
         found && !found->messageOnly;  // a message-only window never holds the foreground
     bool granted = requestAllowedLocked() && activatable;
     s.foregroundRequests.push_back({window, granted});
     if (granted) bringToFrontLocked(window);
+    if (waits) reportHungWait(guard, waited);
     return granted ? TRUE : FALSE;
 }
 
 BOOL WINAPI ShowWindow(HWND window, int command) {
-    std::lock_guard<std::mutex> guard(simMutex());
+    std::unique_lock<std::mutex> guard(simMutex());
     state().showCalls.push_back({window, command});
     Window* found = queryWindowLocked(window);
     if (!found) return FALSE;
     BOOL wasVisible = (found->style & WS_VISIBLE) ? TRUE : FALSE;
+    std::string waited;
+    if (waitsForUnansweringThreadLocked(window, *found, "ShowWindow", command, waited)) {
+        reportHungWait(guard, waited);
+        return wasVisible;
+    }
     showLocked(window, *found, command);
     return wasVisible;
 }

@@ -225,6 +225,7 @@ void endProcess(DWORD processId) {
         if (window.processId == processId) doomed.push_back(handle);
     }
     for (HWND window : doomed) destroyWindowLocked(window);
+    s.unansweringThreads.erase(threadOfProcessLocked(processId));  // its thread ended with it
     s.processes.erase(processId);
 }
 

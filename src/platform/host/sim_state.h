@@ -124,6 +124,10 @@ struct State {
     std::multiset<std::pair<DWORD, DWORD>> attachments;
     std::vector<HWND> flashedWindows;
     std::vector<ShowCall> showCalls;
+    std::map<DWORD, int64_t> unansweringThreads;  // thread -> virtual ns since it stopped
+    std::vector<ShowCall> pendingShows;           // queued for threads that do not answer
+    std::vector<HungWait> hungWaits;
+    std::function<void(const std::string&)> hungWaitReporter;
 
     bool managerAvailable = true;
     int currentDesktop = 0;
@@ -199,6 +203,19 @@ Window* findWindowLocked(HWND window);  // no counting, for the test API
 void destroyWindowLocked(HWND window);
 void bringToFrontLocked(HWND window);  // foreground and top of the z-order
 void moveForegroundAwayLocked(HWND window);
+// Applies a show command to the window at once, as its thread does when it handles it.
+void showLocked(HWND handle, Window& window, int command);
+// A call that waits for the window's thread, made from another thread while that
+// thread does not answer: recorded, and the command queued for when it answers.
+// True when it would have waited; the message for the reporter in `message`.
+bool waitsForUnansweringThreadLocked(HWND handle, const Window& window, const char* call,
+                                     int command, std::string& message);
+// A foreground request made while the caller's input is attached to the
+// thread of the window in front, which does not answer: it waits for it.
+bool waitsWhileAttachedLocked(std::string& message);
+void reportHungWait(std::unique_lock<std::mutex>& guard, const std::string& message);
+bool unansweringLocked(const Window& window);  // its thread does not answer another thread
+void forgetPendingShowsLocked(HWND window);
 // Puts a window into the desktop; a listed one goes on top of the z-order.
 HWND insertWindowLocked(const Window& window, bool listed);
 HWND addWindowLocked(const WindowSpec& desc);  // another program's window

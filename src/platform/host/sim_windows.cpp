@@ -97,6 +97,7 @@ void destroyWindowLocked(HWND window) {
         s.zOrder.erase(std::remove(s.zOrder.begin(), s.zOrder.end(), gone), s.zOrder.end());
         if (s.foreground == gone) s.foreground = nullptr;
         if (s.shellWindow == gone) s.shellWindow = nullptr;
+        forgetPendingShowsLocked(gone);
     }
 }
 

@@ -112,8 +112,31 @@ std::vector<HWND> flashedWindows();  // FlashWindow calls, in order
 struct ShowCall {
     HWND window;
     int command;
+    bool async = false;  // ShowWindowAsync
 };
 std::vector<ShowCall> showCalls();
+
+// ---- Programs that stop answering ------------------------------------------------
+
+// The window's thread stops taking messages (it is busy or stuck) until
+// answerAgain. A call that waits for that thread (ShowWindow) made by another
+// thread is recorded as a wait on a hung window and reported at once, and
+// returns instead of hanging; its command is queued like an asynchronous one.
+// ShowWindowAsync is queued. IsHungAppWindow says so once the thread has not
+// answered for 5 s of the clock.
+void stopAnswering(HWND window);
+// The thread answers again: the queued shows take effect in order, on the
+// windows that still exist.
+void answerAgain(HWND window);
+struct HungWait {
+    HWND window;
+    std::string call;
+};
+std::vector<HungWait> hungWaits();
+// Called outside the desktop's lock for each wait on a hung window with a
+// message naming the call and the window; host tests fail on it.
+void reportHungWaits(std::function<void(const std::string& message)> reporter);
+size_t pendingShows();  // asynchronous shows that wait for a thread to answer
 
 // ---- Virtual desktops -----------------------------------------------------------
 

@@ -337,6 +337,8 @@ HWND WINAPI GetShellWindow();
 HWND WINAPI GetDesktopWindow();
 DWORD WINAPI GetWindowThreadProcessId(HWND window, LPDWORD processId);
 BOOL WINAPI ShowWindow(HWND window, int command);
+BOOL WINAPI ShowWindowAsync(HWND window, int command);
+BOOL WINAPI IsHungAppWindow(HWND window);
 BOOL WINAPI GetWindowPlacement(HWND window, WINDOWPLACEMENT* placement);
 BOOL WINAPI FlashWindow(HWND window, BOOL invert);
 BOOL WINAPI AttachThreadInput(DWORD attachingThread, DWORD attachedToThread, BOOL attach);

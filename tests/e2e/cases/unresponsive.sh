@@ -1,0 +1,58 @@
+# A program that stops answering never stops the switcher: with the window
+# of a Paint that hangs for good in front and cued, or as a minimised
+# target, the next Alt+Tab between two other windows
+# (explorer to notepad, by explorer's rule) brings notepad forward within a
+# second, and the program is still up.
+
+# hung_paint NAME ARGS...: the Paint stand-in with ARGS, which stops
+# answering 2 s after its window is open; waits until it has.
+hung_paint() {
+  local name=$1
+  shift
+  start_bg "$name" mspaint.exe "$@" stop-answering 2000 plain "Untitled - Paint"
+  poll 15000 grep -q '^stopped-answering' "$E2E_WORK/$name.out" ||
+    { check_failed "the Paint that hangs did not start or did not stop answering"; return 1; }
+}
+
+# Ends a hung Paint and waits until its window has gone.
+end_paint() {
+  bg_kill "$1"
+  drv wait-gone 10000 "title=Untitled - Paint" >/dev/null
+}
+
+# The switch Paint has no part in, right after whatever Paint was part of.
+explorer_alt_tab_to_notepad_within_a_second() {
+  bring_forward class=ExplorerWClass || return 1
+  if ! drv alt-tab + wait-foreground 1000 "title=Untitled - Notepad"; then
+    drv sleep 3000 + foreground  # for the log: what came forward later, if anything
+    check_failed "$1: Alt+Tab from explorer did not bring notepad forward within a second"
+    return 1
+  fi
+  bg_alive app || { check_failed "$1: the program ended"; return 1; }
+}
+
+test_unresponsive() {
+  start_bg notepad notepad
+  start_bg explorer explorer.exe
+  drv wait-window 15000 "title=Untitled - Notepad" + wait-window 15000 class=ExplorerWClass >/dev/null ||
+    { check_failed "notepad and explorer did not open"; return 1; }
+  start_bg app "$E2E_PRODUCT"
+  dismiss_welcome || { check_failed "the welcome dialog did not come and go"; return 1; }
+
+  # Cued: the hung Paint in front, a double press with no switch before it.
+  start_bg paint_front mspaint.exe stop-answering 3000 plain "Untitled - Paint"
+  drv wait-window 15000 "title=Untitled - Paint" >/dev/null || { check_failed "Paint did not open"; return 1; }
+  bring_forward "title=Untitled - Paint" || return 1
+  poll 15000 grep -q '^stopped-answering' "$E2E_WORK/paint_front.out" ||
+    { check_failed "Paint did not stop answering"; return 1; }
+  drv alt-tab-tab + sleep 1000 >/dev/null
+  explorer_alt_tab_to_notepad_within_a_second "after the cue on a hung window" || return 1
+  end_paint paint_front
+
+  # A minimised target: notepad's rule names Paint first.
+  hung_paint paint_minimised minimised || return 1
+  bring_forward "title=Untitled - Notepad" || return 1
+  drv alt-tab + sleep 1000 >/dev/null
+  explorer_alt_tab_to_notepad_within_a_second "after a hung minimised target" || return 1
+  bg_alive paint_minimised || { check_failed "the hung Paint ended"; return 1; }
+}
