@@ -1,10 +1,25 @@
 #include "support/desktop_test.h"
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <thread>
+
+namespace {
+
+// VELMORA_FOREGROUND_RULES=windows (set by ctest for the activation, dispatch
+// and walkthrough tests, run a second time): the system's own rules for who
+// may move the foreground instead of a desktop that grants every request.
+bool windowsForegroundRules() {
+    const char* rules = std::getenv("VELMORA_FOREGROUND_RULES");
+    return rules != nullptr && std::strcmp(rules, "windows") == 0;
+}
+
+}  // namespace
 
 void DesktopTest::SetUp() {
     sim::reset();
+    if (windowsForegroundRules()) sim::setForegroundPolicy(sim::ForegroundPolicy::WindowsRules);
     resetSwitchSignals();
 }
 
