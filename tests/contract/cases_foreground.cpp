@@ -173,27 +173,32 @@ void addForegroundCases(std::vector<ContractCase>& cases) {
          foregroundRights,
          "A.keyed=1 B.noInput=0 front=A attach=1 B.attached=1 front=B A.keyed=1 O.keyed=1 "
          "P.oursInFront=1 A.oursInFront=1",
-         ""});
+         "A.keyed=1 B.noInput=1 front=B attach=1 B.attached=1 front=B A.keyed=1 O.keyed=1 "
+         "P.oursInFront=1 A.oursInFront=1"});
     cases.push_back(
         {"restoring another program's minimised window after a key tap activates it and raises "
          "it; SetForegroundWindow alone leaves it minimised",
          restoreOfAnotherProgramsMinimisedWindow,
          "B.forward=1 minimised.front=A restore.wasVisible=1 restored.iconic=0 restored.front=B "
          "restored.order=BA requested=1 requested.iconic=1",
-         ""});
+         "B.forward=1 minimised.front=B restore.wasVisible=1 restored.iconic=0 restored.front=B "
+         "restored.order=BA requested=1 requested.iconic=1"});
     cases.push_back(
         {"when the window in front is hidden or minimised the next visible window in z-order "
          "takes the foreground and rises; the one that went keeps its place",
          foregroundAfterTheFrontWindowGoes,
          "A.forward=1 order=ABC hidden.front=B hidden.order=BAC minimised.front=C "
          "minimised.order=CBA",
-         ""});
+         "A.forward=1 order=ABC hidden.front=B hidden.order=ABC minimised.front=B "
+         "minimised.order=ABC"});
     cases.push_back({"a message-only window never takes the foreground, whoever asks",
                      messageOnlyWindowAndTheForeground,
-                     "keyed=0 front=A O.forward=1 oursInFront=0 front=O", ""});
+                     "keyed=0 front=A O.forward=1 oursInFront=0 front=O",
+                     "keyed=1 front=M O.forward=1 oursInFront=1 front=M"});
     cases.push_back({"FlashWindow tells whether the window's caption was drawn active before",
                      flashWindowTellsTheCaptionBefore,
                      "A.forward=1 A.invert=1 A.invertAgain=0 A.restore=1 B.invert=0 "
                      "B.invertAgain=1",
-                     ""});
+                     "A.forward=1 A.invert=0 A.invertAgain=0 A.restore=0 B.invert=0 "
+                     "B.invertAgain=0"});
 }

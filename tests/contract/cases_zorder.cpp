@@ -112,15 +112,18 @@ void addZOrderCases(std::vector<ContractCase>& cases) {
     cases.push_back(
         {"topmost windows lead the z-order and EnumWindows, ahead of a window brought "
          "forward",
-         topmostWindowsComeFirst, "created=TBA A.forward=1 A.forwardOrder=TAB next=A", ""});
+         topmostWindowsComeFirst, "created=TBA A.forward=1 A.forwardOrder=TAB next=A",
+         "created=TBA A.forward=1 A.forwardOrder=TBA next=other"});
     cases.push_back(
         {"a minimised window keeps its place in the z-order; the window activated "
          "after it rises above it",
          minimisedWindowKeepsItsPlace,
-         "A.forward=1 order=ABC minimised.order=BAC minimised.front=B", ""});
+         "A.forward=1 order=ABC minimised.order=BAC minimised.front=B",
+         "A.forward=1 order=ABC minimised.order=ABC minimised.front=A"});
     cases.push_back({"an owned window stays above its owner when the owner is brought forward",
                      ownedWindowsStayAboveTheirOwner,
-                     "X.forward=1 order=XWO O.forward=1 O.forwardOrder=WOX W.next=O", ""});
+                     "X.forward=1 order=XWO O.forward=1 O.forwardOrder=WOX W.next=O",
+                     "X.forward=1 order=XWO O.forward=1 O.forwardOrder=OXW W.next=other"});
     cases.push_back(
         {"a child is visible only while its parent and every parent above are; its "
          "own WS_VISIBLE stays",
