@@ -15,14 +15,15 @@ namespace {
 constexpr DWORD kCuePauseMs = 300;
 constexpr int kClassNameBytes = 256;
 
-// The only window listed: restore it when minimised and bring it forward.
+// The only window listed: restore it when minimised and bring it forward,
+// with the fallbacks of any activation when the system refuses the request.
 void raiseOnlyWindow(HWND window) {
     WINDOWPLACEMENT placement{};
     placement.length = sizeof(WINDOWPLACEMENT);
     if (GetWindowPlacement(window, &placement) && placement.showCmd == SW_SHOWMINIMIZED) {
         ShowWindow(window, SW_RESTORE);
     }
-    SetForegroundWindow(window);
+    activateWindow(window);
 }
 
 void switchBetweenTwo(SwitchLoopState& state, HWND foreground, int32_t presses) {
@@ -122,8 +123,11 @@ void activateTarget(SwitchLoopState& state, HWND target) {
     }
 }
 
+// Minimising hands the foreground to another program's window; without a
+// key tap of ours the system would let the restore show the window behind it.
 void minimiseRestoreCue(HWND window) {
     ShowWindow(window, SW_MINIMIZE);
     Sleep(kCuePauseMs);
+    tapForForegroundLeave();
     ShowWindow(window, SW_RESTORE);
 }
