@@ -35,6 +35,16 @@ foreach(area platform base app windows order hook engine reliability predict)
     gtest_discover_tests(${area}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
   endif()
 endforeach()
+# The activation, dispatch and walkthrough tests once more on the system's own
+# rules for who may move the foreground (the desktop otherwise grants every
+# request).
+set(windows_rules PROPERTIES ENVIRONMENT VELMORA_FOREGROUND_RULES=windows
+  DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+gtest_discover_tests(windows_tests TEST_PREFIX "windows-rules." TEST_FILTER "*Activation*"
+  ${windows_rules})
+gtest_discover_tests(engine_tests TEST_PREFIX "windows-rules." TEST_FILTER
+  "*SwitchDispatchTest.*:*OneListedWindowTest.*:*TwoWindowsDispatchTest.*:*NoCountedPressTest.*:*DesktopOriginTest.*:*FirstCandidateTest.*:*DemoWalkthroughTest.*"
+  ${windows_rules})
 target_link_libraries(predict_tests PRIVATE velmora_predict_core)
 target_compile_definitions(predict_tests PRIVATE VELMORA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 

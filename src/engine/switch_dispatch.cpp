@@ -16,14 +16,11 @@ namespace {
 constexpr DWORD kCuePauseMs = 300;
 constexpr int kClassNameBytes = 256;
 
-// The only window listed: restore it when minimised and bring it forward.
+// The only window listed: the activation restores it when minimised and
+// brings it forward, with its fallbacks when the system refuses the request.
+// Restoring here as well would show the window twice.
 void raiseOnlyWindow(HWND window) {
-    WINDOWPLACEMENT placement{};
-    placement.length = sizeof(WINDOWPLACEMENT);
-    if (GetWindowPlacement(window, &placement) && placement.showCmd == SW_SHOWMINIMIZED) {
-        showWindowWithoutWaiting(window, SW_RESTORE);
-    }
-    SetForegroundWindow(window);
+    activateWindow(window);
 }
 
 void switchBetweenTwo(SwitchLoopState& state, HWND foreground, int32_t presses) {
@@ -123,8 +120,11 @@ void activateTarget(SwitchLoopState& state, HWND target) {
     }
 }
 
+// Minimising hands the foreground to another program's window; without a
+// key tap of ours the system would let the restore show the window behind it.
 void minimiseRestoreCue(HWND window) {
     showWindowWithoutWaiting(window, SW_MINIMIZE);
     Sleep(kCuePauseMs);
+    tapForForegroundLeave();
     showWindowWithoutWaiting(window, SW_RESTORE);
 }

@@ -34,6 +34,10 @@ bool requestWhileAttached(HWND window) {
 
 }  // namespace
 
+void tapForForegroundLeave() {
+    tapKey(VK_CONTROL);
+}
+
 // Each measure is tried only when the request before it was refused; when all
 // are refused the window flashes instead.
 int activateWindow(HWND window) {

@@ -141,7 +141,11 @@ std::string classReads() {
     return out;
 }
 
-// Class names are documented to reach 256 characters.
+// A class name is an atom, and an atom holds at most 255 characters:
+// https://learn.microsoft.com/windows/win32/api/winbase/nf-winbase-globaladdatomw
+// ("The string can have a maximum size of 255 bytes"). The 256 of
+// https://learn.microsoft.com/windows/win32/api/winuser/ns-winuser-wndclassexw
+// ("The maximum length for lpszClassName is 256") counts the terminating NUL.
 std::string classAtItsLimit() {
     world::WindowSpec limit{L"Contract limit class"};
     limit.className = L"M" + repeated(L'm', 255);
@@ -202,6 +206,6 @@ void addTextCases(std::vector<ContractCase>& cases) {
                      "a7.bytes=43:6f:6e:74:72:61:00:78 long.opened=1 long.length=255 long.same=1 "
                      "long.narrow=255 long.narrow.beyond=untouched",
                      ""});
-    cases.push_back({"a class name of 256 characters, the documented limit, makes a window",
-                     classAtItsLimit, "opened=1 length=256", "opened=0"});
+    cases.push_back({"a class name of 256 characters, one past what an atom holds, makes no window",
+                     classAtItsLimit, "opened=0", ""});
 }

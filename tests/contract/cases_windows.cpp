@@ -7,51 +7,8 @@
 
 namespace {
 
-using Names = std::vector<std::pair<HWND, const char*>>;
-
-// Which of the named windows a handle is: "null", a name, or "other".
-std::string which(HWND window, const Names& names) {
-    if (!window) return "null";
-    for (const auto& [handle, name] : names) {
-        if (handle == window) return name;
-    }
-    return "other";
-}
-
 bool flag(LONG value, DWORD bits) {
     return (static_cast<DWORD>(value) & bits) != 0;
-}
-
-// The product's own way to be let into the foreground: a key tap of its own
-// just before it asks.
-constexpr BYTE harmlessKey = 0x87;  // F24, which nothing on the desktop answers
-void tapHarmlessKey() {
-    keybd_event(harmlessKey, 0, 0, 0);
-    keybd_event(harmlessKey, 0, KEYEVENTF_KEYUP, 0);
-}
-
-bool bringForward(HWND window) {
-    tapHarmlessKey();
-    BOOL granted = SetForegroundWindow(window);
-    return granted && world::waitUntil([&] { return GetForegroundWindow() == window; });
-}
-
-// The enumeration order of the named windows, as their names; unnamed ones
-// are left out.
-std::string enumerationOrder(const Names& names) {
-    struct Walk {
-        const Names* names;
-        std::string order;
-    } walk{&names, ""};
-    EnumWindows(
-        [](HWND window, LPARAM parameter) -> BOOL {
-            Walk& w = *reinterpret_cast<Walk*>(parameter);
-            std::string name = which(window, *w.names);
-            if (name != "other") w.order += name;
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&walk));
-    return walk.order.empty() ? "-" : walk.order;
 }
 
 std::string ancestryOfAnotherProgram() {

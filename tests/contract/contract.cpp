@@ -14,6 +14,8 @@ const std::vector<ContractCase>& contractCases() {
         addShellCases(all);
         addCloakingCases(all);
         addUnresponsiveCases(all);
+        addForegroundCases(all);
+        addZOrderCases(all);
         return all;
     }();
     return cases;
@@ -123,4 +125,42 @@ std::wstring classOf(HWND window) {
     wchar_t name[300] = {};
     int copied = GetClassNameW(window, name, 300);
     return std::wstring(name, copied > 0 ? static_cast<size_t>(copied) : 0);
+}
+
+std::string which(HWND window, const Names& names) {
+    if (!window) return "null";
+    for (const auto& [handle, name] : names) {
+        if (handle == window) return name;
+    }
+    return "other";
+}
+
+void tapHarmlessKey() {
+    constexpr BYTE harmlessKey = 0x87;  // F24, which nothing on the desktop answers
+    keybd_event(harmlessKey, 0, 0, 0);
+    keybd_event(harmlessKey, 0, KEYEVENTF_KEYUP, 0);
+}
+
+// Another program's window takes the foreground when its own thread has
+// handled the activation, a little after the request.
+bool bringForward(HWND window) {
+    tapHarmlessKey();
+    BOOL granted = SetForegroundWindow(window);
+    return granted && world::waitUntil([&] { return GetForegroundWindow() == window; });
+}
+
+std::string enumerationOrder(const Names& names) {
+    struct Walk {
+        const Names* names;
+        std::string order;
+    } walk{&names, ""};
+    EnumWindows(
+        [](HWND window, LPARAM parameter) -> BOOL {
+            Walk& w = *reinterpret_cast<Walk*>(parameter);
+            std::string name = which(window, *w.names);
+            if (name != "other") w.order += name;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&walk));
+    return walk.order.empty() ? "-" : walk.order;
 }

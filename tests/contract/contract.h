@@ -7,6 +7,7 @@
 #include "contract/world.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 struct ContractCase {
@@ -35,6 +36,8 @@ void addInputCases(std::vector<ContractCase>& cases);
 void addShellCases(std::vector<ContractCase>& cases);
 void addCloakingCases(std::vector<ContractCase>& cases);
 void addUnresponsiveCases(std::vector<ContractCase>& cases);
+void addForegroundCases(std::vector<ContractCase>& cases);
+void addZOrderCases(std::vector<ContractCase>& cases);
 
 // ---- What the cases share -------------------------------------------------------
 
@@ -55,3 +58,15 @@ HWND openOwnWindow(const std::wstring& title, DWORD style, DWORD exStyle, HWND p
 // The window's title as GetWindowTextW reads it into a buffer that fits.
 std::wstring titleOf(HWND window);
 std::wstring classOf(HWND window);
+
+// Windows named for the notes: which(window, names) is "null", a name, or "other".
+using Names = std::vector<std::pair<HWND, const char*>>;
+std::string which(HWND window, const Names& names);
+// The product's own way to be let into the foreground: a key tap of its own
+// just before it asks.
+void tapHarmlessKey();
+// A key tap, then SetForegroundWindow; true once the window is in front.
+bool bringForward(HWND window);
+// The enumeration order of the named windows, as their names ("-" for none);
+// unnamed ones are left out.
+std::string enumerationOrder(const Names& names);

@@ -23,10 +23,10 @@ const char* sideName() {
 }
 
 // A desktop as Windows has it: the shell's window of explorer.exe, and the
-// foreground moved only for a caller that has just had input.
+// system's rules for who may move the foreground.
 void reset() {
     sim::reset();
-    sim::setForegroundPolicy(sim::ForegroundPolicy::GrantAfterKeyTap);
+    sim::setForegroundPolicy(sim::ForegroundPolicy::WindowsRules);
     sim::WindowSpec shell;
     shell.title = L"Program Manager";
     shell.className = L"Progman";
@@ -38,6 +38,10 @@ Program openProgram(const std::vector<WindowSpec>& windows) {
     Program program;
     program.processId = sim::addProcess(kFixturePath);
     for (const WindowSpec& wanted : windows) {
+        if (wanted.className.size() > sim::kLongestClassName) {  // its class would not register
+            program.windows.push_back(nullptr);
+            continue;
+        }
         sim::WindowSpec desc;
         desc.title = wanted.title;
         desc.className = wanted.className;

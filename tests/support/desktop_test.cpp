@@ -1,13 +1,28 @@
 #include "support/desktop_test.h"
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <thread>
+
+namespace {
+
+// VELMORA_FOREGROUND_RULES=windows (set by ctest for the activation, dispatch
+// and walkthrough tests, run a second time): the system's own rules for who
+// may move the foreground instead of a desktop that grants every request.
+bool windowsForegroundRules() {
+    const char* rules = std::getenv("VELMORA_FOREGROUND_RULES");
+    return rules != nullptr && std::strcmp(rules, "windows") == 0;
+}
+
+}  // namespace
 
 // A call that waits for a program that does not answer would hang the
 // switcher: it fails the test at once, naming the call and the window.
 void DesktopTest::SetUp() {
     sim::reset();
     sim::reportHungWaits([](const std::string& message) { ADD_FAILURE() << message; });
+    if (windowsForegroundRules()) sim::setForegroundPolicy(sim::ForegroundPolicy::WindowsRules);
     resetSwitchSignals();
 }
 

@@ -38,6 +38,12 @@ const LadderCase kLadderCases[] = {
     {"Refused_NobodyInFront_Flashes", Policy::Refuse, Front::Nobody, 0, 3, 2, false, true},
     {"Refused_OurOwnWindowInFront_Flashes", Policy::Refuse, Front::OurOwnThread, 0, 3, 2, false,
      true},
+    {"WindowsRules_OtherProgramInFront_CtrlTapThenSecondRequest", Policy::WindowsRules,
+     Front::OtherProgram, 1, 2, 1, false, false},
+    {"WindowsRules_NobodyInFront_GrantedAtOnce", Policy::WindowsRules, Front::Nobody, 1, 1, 0,
+     false, false},
+    {"WindowsRules_OurOwnWindowInFront_GrantedAtOnce", Policy::WindowsRules, Front::OurOwnThread, 1,
+     1, 0, false, false},
 };
 
 HWND openOwnWindow() {

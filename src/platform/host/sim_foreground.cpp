@@ -10,6 +10,16 @@ bool attachedLocked(DWORD first, DWORD second) {
     return attachments.count({first, second}) > 0 || attachments.count({second, first}) > 0;
 }
 
+// The system's conditions, of which one must hold: no foreground window, the
+// caller's process is the foreground process, the caller made the last input,
+// or its input is attached to that of the foreground thread.
+bool windowsRulesAllowLocked(bool tapped) {
+    const State& s = state();
+    const Window* current = findWindowLocked(s.foreground);
+    if (!current || current->processId == ownPid || tapped) return true;
+    return attachedLocked(GetCurrentThreadId(), current->threadId);
+}
+
 // Whether the system lets the calling thread move the foreground now. Every
 // request uses up the key tap that preceded it.
 bool requestAllowedLocked() {
@@ -17,6 +27,8 @@ bool requestAllowedLocked() {
     bool tapped = s.keyTapSinceRequest;
     s.keyTapSinceRequest = false;
     switch (s.policy) {
+        case ForegroundPolicy::WindowsRules:
+            return windowsRulesAllowLocked(tapped);
         case ForegroundPolicy::Grant:
             return true;
         case ForegroundPolicy::Refuse:
@@ -29,6 +41,14 @@ bool requestAllowedLocked() {
         }
     }
     return false;
+}
+
+// Restoring activates; under the system's rules only a caller that may move
+// the foreground activates another program's window (the key tap stays).
+bool restoreActivatesLocked() {
+    const State& s = state();
+    return s.policy != ForegroundPolicy::WindowsRules ||
+           windowsRulesAllowLocked(s.keyTapSinceRequest);
 }
 
 }  // namespace
@@ -53,7 +73,7 @@ void showLocked(HWND handle, Window& window, int command) {
         case SW_SHOWMAXIMIZED:
             window.minimised = false;
             window.style |= WS_VISIBLE;
-            bringToFrontLocked(handle);  // restoring activates
+            if (restoreActivatesLocked()) bringToFrontLocked(handle);
             break;
         default:
             break;
@@ -99,11 +119,17 @@ BOOL WINAPI ShowWindow(HWND window, int command) {
     return wasVisible;
 }
 
-BOOL WINAPI FlashWindow(HWND window, BOOL) {
+// Tells whether the caption was drawn active before: the foreground window's
+// is, unless a flash has inverted it. FALSE puts it back as it was.
+BOOL WINAPI FlashWindow(HWND window, BOOL invert) {
     std::lock_guard<std::mutex> guard(simMutex());
-    state().flashedWindows.push_back(window);
-    queryWindowLocked(window);
-    return FALSE;  // the window was not highlighted before
+    State& s = state();
+    s.flashedWindows.push_back(window);
+    Window* found = queryWindowLocked(window);
+    if (!found) return FALSE;
+    bool drawnActive = (window == s.foreground) != found->flashInverted;
+    found->flashInverted = invert ? !found->flashInverted : false;
+    return drawnActive ? TRUE : FALSE;
 }
 
 BOOL WINAPI AttachThreadInput(DWORD attachingThread, DWORD attachedToThread, BOOL attach) {

@@ -61,7 +61,8 @@ using namespace sim::detail;
 
 ATOM WINAPI RegisterClassExW(const WNDCLASSEXW* windowClass) {
     if (!windowClass || windowClass->cbSize != sizeof(WNDCLASSEXW) || !windowClass->lpfnWndProc ||
-        !windowClass->lpszClassName || isAtom(windowClass->lpszClassName)) {
+        !windowClass->lpszClassName || isAtom(windowClass->lpszClassName) ||
+        std::wstring(windowClass->lpszClassName).size() > sim::kLongestClassName) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }

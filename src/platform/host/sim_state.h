@@ -28,6 +28,7 @@ struct Window {
     HWND parent = nullptr;
     bool minimised = false;
     bool messageOnly = false;
+    bool flashInverted = false;  // FlashWindow drew its caption the other way round
     DWORD processId = 0;
     DWORD threadId = 0;
     int desktop = 0;
@@ -202,6 +203,9 @@ Window* queryWindowLocked(HWND window);
 Window* findWindowLocked(HWND window);  // no counting, for the test API
 void destroyWindowLocked(HWND window);
 void bringToFrontLocked(HWND window);  // foreground and top of the z-order
+// Top of its band of the z-order (topmost windows lead), its owned windows
+// just above it.
+void raiseLocked(HWND window);
 void moveForegroundAwayLocked(HWND window);
 // Applies a show command to the window at once, as its thread does when it handles it.
 void showLocked(HWND handle, Window& window, int command);

@@ -101,16 +101,59 @@ void destroyWindowLocked(HWND window) {
     }
 }
 
+namespace {
+
+bool topmost(HWND handle) {
+    const Window* window = findWindowLocked(handle);
+    return window && (window->exStyle & WS_EX_TOPMOST);
+}
+
+// Where a window rises to: the top of the z-order for a topmost window, just
+// below the last topmost window for any other.
+std::vector<HWND>::iterator bandTop(std::vector<HWND>& order, bool ofTopmost) {
+    if (ofTopmost) return order.begin();
+    return std::find_if(order.begin(), order.end(), [](HWND other) { return !topmost(other); });
+}
+
+// An owned window is always above its owner: the owner's owned windows are
+// lifted just above it, keeping their own order.
+void liftOwnedAboveLocked(HWND owner) {
+    std::vector<HWND>& order = state().zOrder;
+    std::vector<HWND> owned;
+    for (HWND other : order) {
+        const Window* window = findWindowLocked(other);
+        if (window && window->owner == owner && other != owner) owned.push_back(other);
+    }
+    if (owned.empty()) return;
+    for (HWND lifted : owned) order.erase(std::find(order.begin(), order.end(), lifted));
+    order.insert(std::find(order.begin(), order.end(), owner), owned.begin(), owned.end());
+    for (HWND lifted : owned) liftOwnedAboveLocked(lifted);
+}
+
+}  // namespace
+
+void raiseLocked(HWND window) {
+    std::vector<HWND>& order = state().zOrder;
+    auto at = std::find(order.begin(), order.end(), window);
+    if (at == order.end()) return;
+    order.erase(at);
+    order.insert(bandTop(order, topmost(window)), window);
+    liftOwnedAboveLocked(window);
+}
+
+// Activation takes the window to the top of its band; the caption each
+// window draws follows, whatever FlashWindow did to it.
 void bringToFrontLocked(HWND window) {
     State& s = state();
+    if (Window* previous = findWindowLocked(s.foreground)) previous->flashInverted = false;
+    if (Window* next = findWindowLocked(window)) next->flashInverted = false;
     s.foreground = window;
-    auto at = std::find(s.zOrder.begin(), s.zOrder.end(), window);
-    if (at != s.zOrder.end()) s.zOrder.erase(at);
-    s.zOrder.insert(s.zOrder.begin(), window);
+    raiseLocked(window);
 }
 
 // The window stops being able to hold the foreground: the next visible,
-// restored top-level window in z-order takes it, or none.
+// restored top-level window in z-order is activated, which raises it; the
+// window itself keeps its place.
 void moveForegroundAwayLocked(HWND window) {
     State& s = state();
     if (s.foreground != window) return;
@@ -118,7 +161,7 @@ void moveForegroundAwayLocked(HWND window) {
     for (HWND other : s.zOrder) {
         const Window& candidate = s.windows.at(other);
         if (other != window && (candidate.style & WS_VISIBLE) && !candidate.minimised) {
-            s.foreground = other;
+            bringToFrontLocked(other);
             return;
         }
     }
@@ -133,7 +176,10 @@ HWND insertWindowLocked(const Window& window, bool listed) {
     State& s = state();
     HWND handle = newHandle<HWND>();
     s.windows[handle] = window;
-    if (listed) s.zOrder.insert(s.zOrder.begin(), handle);
+    if (listed) {
+        s.zOrder.push_back(handle);
+        raiseLocked(handle);  // at the top of its band, as a new window of its kind goes
+    }
     return handle;
 }
 

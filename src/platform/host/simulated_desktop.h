@@ -86,14 +86,22 @@ void failClassReads(HWND window, bool fail);  // GetClassNameW/A give 0
 void vanishAfterQueries(HWND window, int queries);
 int queriesMade(HWND window);  // every stand-in call that named it
 
+// A class name is an atom, which holds at most this many characters.
+constexpr size_t kLongestClassName = 255;
+
 // ---- Foreground requests --------------------------------------------------------
 
 enum class ForegroundPolicy {
-    Grant,              // every SetForegroundWindow succeeds
-    Refuse,             // every request is refused
-    GrantAfterKeyTap,   // granted only after a synthetic key event since the last request
-    GrantWhileAttached  // granted only while the caller's input is attached to the foreground
-                        // thread
+    Grant,               // every SetForegroundWindow succeeds
+    Refuse,              // every request is refused
+    GrantAfterKeyTap,    // granted only after a synthetic key event since the last request
+    GrantWhileAttached,  // granted only while the caller's input is attached to the foreground
+                         // thread
+    // The system's own rules: granted when there is no foreground window, when
+    // a window of ours is in front, after a key event of ours since the last
+    // request, or while our input is attached to the foreground thread. A
+    // restore activates only when a request would be granted.
+    WindowsRules
 };
 void setForegroundPolicy(ForegroundPolicy policy);
 struct ForegroundRequest {

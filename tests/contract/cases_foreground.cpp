@@ -1,0 +1,204 @@
+// Contract cases about the foreground, where a switch is won or lost: who may
+// take it and what a key event or attached input changes, restoring another
+// program's minimised window, where the foreground goes when the window in
+// front is minimised or hidden, the tray's message-only window, and what
+// FlashWindow tells.
+#include "contract/contract.h"
+
+namespace {
+
+HWND front() {
+    return GetForegroundWindow();
+}
+
+// Another program's window shows in front once its own thread has handled
+// the activation; a refusal needs no wait.
+bool grantedAndInFront(BOOL granted, HWND window) {
+    return granted && world::waitUntil([&] { return front() == window; });
+}
+
+// Until the window in front leads the enumeration too.
+void settle(const Names& names) {
+    world::waitUntil([&] { return enumerationOrder(names).front() == which(front(), names)[0]; });
+}
+
+// Requests of ours: with no input of ours since another program took the
+// foreground; with our input attached to the foreground thread; after a key
+// tap; and with a window of ours in front, without input.
+// https://learn.microsoft.com/windows/win32/api/winuser/nf-winuser-setforegroundwindow
+// (Remarks: "at least one of the following conditions is true": the calling
+// process is the foreground process, there is no foreground window, the
+// calling process received the last input event, ...)
+std::string foregroundRights() {
+    world::Program program = world::openProgram(
+        {world::WindowSpec{L"Contract rights A"}, world::WindowSpec{L"Contract rights B"}});
+    HWND a = program.windows[0], b = program.windows[1];
+    HWND own = openOwnWindow(L"Contract rights own", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, nullptr);
+    HWND ownToo =
+        openOwnWindow(L"Contract rights own too", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, nullptr);
+    Names names = {{a, "A"}, {b, "B"}, {own, "O"}, {ownToo, "P"}};
+    std::string out;
+    note(out, "A.keyed", bringForward(a));
+    note(out, "B.noInput", grantedAndInFront(SetForegroundWindow(b), b));
+    note(out, "front", which(front(), names));
+    const DWORD ownThread = GetCurrentThreadId();
+    const DWORD frontThread = GetWindowThreadProcessId(front(), nullptr);
+    note(out, "attach", AttachThreadInput(ownThread, frontThread, TRUE) ? 1 : 0);
+    BOOL grantedWhileAttached = SetForegroundWindow(b);
+    AttachThreadInput(ownThread, frontThread, FALSE);
+    note(out, "B.attached", grantedAndInFront(grantedWhileAttached, b));
+    note(out, "front", which(front(), names));
+    note(out, "A.keyed", bringForward(a));
+    note(out, "O.keyed", bringForward(own));
+    note(out, "P.oursInFront", grantedAndInFront(SetForegroundWindow(ownToo), ownToo));
+    note(out, "A.oursInFront", grantedAndInFront(SetForegroundWindow(a), a));
+    DestroyWindow(ownToo);
+    DestroyWindow(own);
+    return out;
+}
+
+// The user minimised another program's window; a restore after a key tap
+// of ours activates it, SetForegroundWindow alone leaves it minimised.
+// https://learn.microsoft.com/windows/win32/api/winuser/nf-winuser-showwindow
+// (SW_RESTORE: "Activates and displays the window"; SW_MINIMIZE: "activates
+// the next top-level window in the Z order")
+std::string restoreOfAnotherProgramsMinimisedWindow() {
+    world::Program program = world::openProgram(
+        {world::WindowSpec{L"Contract restore A"}, world::WindowSpec{L"Contract restore B"}});
+    HWND a = program.windows[0], b = program.windows[1];
+    Names names = {{a, "A"}, {b, "B"}};
+    std::string out;
+    bringForward(a);
+    note(out, "B.forward", bringForward(b));
+    ShowWindow(b, SW_MINIMIZE);
+    world::waitUntil([&] { return IsIconic(b) && front() == a; });
+    note(out, "minimised.front", which(front(), names));
+    tapHarmlessKey();
+    note(out, "restore.wasVisible", ShowWindow(b, SW_RESTORE) ? 1 : 0);
+    world::waitUntil([&] { return !IsIconic(b) && front() == b; });
+    settle(names);
+    note(out, "restored.iconic", IsIconic(b) ? 1 : 0);
+    note(out, "restored.front", which(front(), names));
+    note(out, "restored.order", enumerationOrder(names));
+    ShowWindow(b, SW_MINIMIZE);
+    world::waitUntil([&] { return IsIconic(b) && front() == a; });
+    tapHarmlessKey();
+    note(out, "requested", grantedAndInFront(SetForegroundWindow(b), b));
+    note(out, "requested.iconic", IsIconic(b) ? 1 : 0);
+    return out;
+}
+
+// Three windows in front of each other; the first is hidden, then the one
+// that came forward is minimised. The hidden and the minimised window keep
+// their places in the z-order; each time the next visible, restored window
+// is activated and rises.
+// https://learn.microsoft.com/windows/win32/api/winuser/nf-winuser-showwindow
+// (SW_HIDE: "Hides the window and activates another window")
+std::string foregroundAfterTheFrontWindowGoes() {
+    world::Program program = world::openProgram({world::WindowSpec{L"Contract leaving A"},
+                                                 world::WindowSpec{L"Contract leaving B"},
+                                                 world::WindowSpec{L"Contract leaving C"}});
+    HWND a = program.windows[0], b = program.windows[1], c = program.windows[2];
+    Names names = {{a, "A"}, {b, "B"}, {c, "C"}};
+    std::string out;
+    bringForward(c);
+    bringForward(b);
+    note(out, "A.forward", bringForward(a));
+    settle(names);
+    note(out, "order", enumerationOrder(names));
+    ShowWindow(a, SW_HIDE);
+    world::waitUntil([&] { return front() != a; });
+    settle(names);
+    note(out, "hidden.front", which(front(), names));
+    note(out, "hidden.order", enumerationOrder(names));
+    ShowWindow(b, SW_MINIMIZE);
+    world::waitUntil([&] { return front() != b; });
+    settle(names);
+    note(out, "minimised.front", which(front(), names));
+    note(out, "minimised.order", enumerationOrder(names));
+    return out;
+}
+
+// The tray asks for the foreground for its message-only window before it
+// opens its menu, after a key tap of ours and with a window of ours in front.
+// https://learn.microsoft.com/windows/win32/winmsg/window-features
+// (Message-Only Windows: "not visible, has no z-order, cannot be enumerated")
+// https://learn.microsoft.com/windows/win32/api/winuser/nf-winuser-trackpopupmenu
+// (Remarks: the current window must be the foreground window)
+std::string messageOnlyWindowAndTheForeground() {
+    world::Program program = world::openProgram({world::WindowSpec{L"Contract tray other"}});
+    HWND a = program.windows[0];
+    HWND tray = openOwnWindow(L"Contract tray", 0, 0, HWND_MESSAGE);
+    HWND own = openOwnWindow(L"Contract tray own", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, nullptr);
+    Names names = {{a, "A"}, {tray, "M"}, {own, "O"}};
+    std::string out;
+    bringForward(a);
+    tapHarmlessKey();
+    note(out, "keyed", SetForegroundWindow(tray) ? 1 : 0);
+    note(out, "front", which(front(), names));
+    note(out, "O.forward", bringForward(own));
+    note(out, "oursInFront", SetForegroundWindow(tray) ? 1 : 0);
+    note(out, "front", which(front(), names));
+    DestroyWindow(own);
+    DestroyWindow(tray);
+    return out;
+}
+
+// FlashWindow answers whether the caption was drawn active before: so for
+// the window in front, and after each inverting flash the other way round;
+// FALSE puts the caption back.
+// https://learn.microsoft.com/windows/win32/api/winuser/nf-winuser-flashwindow
+// (Return value: "If the window caption was drawn as active before the call,
+// the return value is nonzero")
+std::string flashWindowTellsTheCaptionBefore() {
+    world::Program program = world::openProgram(
+        {world::WindowSpec{L"Contract flash A"}, world::WindowSpec{L"Contract flash B"}});
+    HWND a = program.windows[0], b = program.windows[1];
+    std::string out;
+    note(out, "A.forward", bringForward(a));
+    note(out, "A.invert", FlashWindow(a, TRUE) ? 1 : 0);
+    note(out, "A.invertAgain", FlashWindow(a, TRUE) ? 1 : 0);
+    note(out, "A.restore", FlashWindow(a, FALSE) ? 1 : 0);
+    note(out, "B.invert", FlashWindow(b, TRUE) ? 1 : 0);
+    note(out, "B.invertAgain", FlashWindow(b, TRUE) ? 1 : 0);
+    return out;
+}
+
+}  // namespace
+
+void addForegroundCases(std::vector<ContractCase>& cases) {
+    cases.push_back(
+        {"another program in front refuses a request with no input of ours; attached input, a "
+         "key tap or a window of ours in front lets it through",
+         foregroundRights,
+         "A.keyed=1 B.noInput=0 front=A attach=1 B.attached=1 front=B A.keyed=1 O.keyed=1 "
+         "P.oursInFront=1 A.oursInFront=1",
+         "A.keyed=1 B.noInput=1 front=B attach=1 B.attached=1 front=B A.keyed=1 O.keyed=1 "
+         "P.oursInFront=1 A.oursInFront=1"});
+    cases.push_back(
+        {"restoring another program's minimised window after a key tap activates it and raises "
+         "it; SetForegroundWindow alone leaves it minimised",
+         restoreOfAnotherProgramsMinimisedWindow,
+         "B.forward=1 minimised.front=A restore.wasVisible=1 restored.iconic=0 restored.front=B "
+         "restored.order=BA requested=1 requested.iconic=1",
+         "B.forward=1 minimised.front=B restore.wasVisible=1 restored.iconic=0 restored.front=B "
+         "restored.order=BA requested=1 requested.iconic=1"});
+    cases.push_back(
+        {"when the window in front is hidden or minimised the next visible window in z-order "
+         "takes the foreground and rises; the one that went keeps its place",
+         foregroundAfterTheFrontWindowGoes,
+         "A.forward=1 order=ABC hidden.front=B hidden.order=BAC minimised.front=C "
+         "minimised.order=CBA",
+         "A.forward=1 order=ABC hidden.front=B hidden.order=ABC minimised.front=B "
+         "minimised.order=ABC"});
+    cases.push_back({"a message-only window never takes the foreground, whoever asks",
+                     messageOnlyWindowAndTheForeground,
+                     "keyed=0 front=A O.forward=1 oursInFront=0 front=O",
+                     "keyed=1 front=M O.forward=1 oursInFront=1 front=M"});
+    cases.push_back({"FlashWindow tells whether the window's caption was drawn active before",
+                     flashWindowTellsTheCaptionBefore,
+                     "A.forward=1 A.invert=1 A.invertAgain=0 A.restore=1 B.invert=0 "
+                     "B.invertAgain=1",
+                     "A.forward=1 A.invert=0 A.invertAgain=0 A.restore=0 B.invert=0 "
+                     "B.invertAgain=0"});
+}
