@@ -411,6 +411,8 @@ bool cmdWaitForeground(const Args& args, bool wanted) {
     return ok ? true : fail("timeout waiting for the foreground window");
 }
 
+constexpr double kShownScanMs = 100;
+
 // The visible top-level windows, to tell a window that has just opened.
 std::vector<HWND> visibleTopLevelWindows() {
     std::vector<HWND> visible;
@@ -443,12 +445,19 @@ bool cmdWatchForeground(const Args& args) {
     std::vector<HWND> seen = visibleTopLevelWindows();
     HWND last = reinterpret_cast<HWND>(-1);
     double lastChange = start;
+    double lastScan = start;
     for (;;) {
         const double elapsed = nowMs() - start;
         if (elapsed >= duration && (nowMs() - lastChange >= quiet || elapsed >= 2.0 * duration))
             break;
-        reportShownWindows(seen, start);
         HWND window = GetForegroundWindow();
+        // Every window asked about is a call to Wine's server, which the
+        // program under test waits on too: a look at all of them every
+        // 100 ms and at each change, the foreground alone in between.
+        if (window != last || nowMs() - lastScan >= kShownScanMs) {
+            reportShownWindows(seen, start);
+            lastScan = nowMs();
+        }
         if (window != last) {
             last = window;
             lastChange = nowMs();
