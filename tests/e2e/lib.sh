@@ -342,16 +342,21 @@ xdo() { DISPLAY="$E2E_DISPLAY" xdotool "$@"; }
 # The rect=L,T,R,B field of a driver line.
 rect_of() { sed -n 's/.* rect=\([-0-9]*,[-0-9]*,[-0-9]*,[-0-9]*\) .*/\1/p' | head -1; }
 
-# The foreground changes of a "watch-foreground" output as "MS NAME" lines,
-# NAME being notepad, paint, explorer or other; moments without a foreground
-# window are left out and repeats merged.
+# The foreground changes of a "watch-foreground" output as "MS NAME HOW"
+# lines, NAME being notepad, paint, explorer or other; moments without a
+# foreground window are left out and repeats merged. HOW is "opened" for a
+# window that took the front as it opened (its first time in front, shown at
+# most a second before) and "brought" for one that something brought forward.
 foreground_changes() {
-  awk '$1 == "at-ms" && $4 != "none" {
+  awk '$1 == "at-ms" && $3 == "shown" { shown[$4] = $2 }
+    $1 == "at-ms" && $3 == "foreground" && $4 != "none" {
     name = "other"
     if ($0 ~ / class=Notepad /) name = "notepad"
     else if ($0 ~ /title=Untitled - Paint$/) name = "paint"
     else if ($0 ~ / class=ExplorerWClass /) name = "explorer"
-    if (name != last) { print $2, name; last = name }
+    how = ($4 in shown && !($4 in fronted) && $2 - shown[$4] <= 1000) ? "opened" : "brought"
+    fronted[$4] = 1
+    if (name != last) { print $2, name, how; last = name }
   }'
 }
 
@@ -424,7 +429,7 @@ tray_icon_point() {
 open_tray_menu() {
   xdo mousemove $TRAY_POINT click 3
   local rect
-  rect=$(drv wait-window 3000 class=#32768 visible=1 | rect_of)
+  rect=$(drv wait-window 10000 class=#32768 visible=1 | rect_of)
   xdo mousemove 640 300
   [ -n "$rect" ] && echo "$rect"
 }

@@ -24,8 +24,14 @@ test_hook() {
     { check_failed "the second Alt+Tab from notepad switched to no other window"; return 1; }
   bring_forward "$notepad" || return 1
   drv type e >/dev/null
+  # Keys reach notepad through its queue, at a moment of its thread's choosing:
+  # its text is judged once the last letter typed, the e, has arrived.
   local text
-  text=$(drv text "$notepad")
+  last_letter_arrived() {
+    text=$(drv text "$notepad")
+    grep -Eq '^text 0x[0-9a-f]+ class=Edit text=.*e$' <<<"$text"
+  }
+  poll 5000 last_letter_arrived
   echo "$text"
   expect_line "$text" '^text 0x[0-9a-f]+ class=Edit text=abc\\tde$' \
     "notepad holds the letters and the plain Tab, and no Tab of an Alt+Tab" || return 1
@@ -36,8 +42,15 @@ test_hook() {
   mark=$(wc -l <"$E2E_WORK/keylog.out")
   drv type x + alt-type y + tap tab + alt-tab + wait-foreground-not 3000 "$keylog" ||
     { check_failed "Alt+Tab from the key-log window switched to no other window"; return 1; }
+  # The window logs each key as its thread takes it from the queue: the log is
+  # read once the Alt key-up of the Alt+Tab, the last key sent, is in it
+  # (the second Alt key-up, after that of the Alt+y).
   local received
-  received=$(tail -n +"$((mark + 1))" "$E2E_WORK/keylog.out")
+  both_alt_releases_arrived() {
+    received=$(tail -n +"$((mark + 1))" "$E2E_WORK/keylog.out")
+    [ "$(grep -Ec '^key WM_(SYS)?KEYUP vk=0x12$' <<<"$received")" -ge 2 ]
+  }
+  poll 5000 both_alt_releases_arrived
   echo "received by the key-log window:"
   echo "$received"
   expect_line "$received" '^char WM_CHAR code=0x78$' "a letter typed without Alt arrives" || return 1

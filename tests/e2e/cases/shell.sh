@@ -9,24 +9,39 @@
 # there. Sets WALKTHROUGH_START. The first step may come up to 3.2 s after
 # its window came forward: a demo program that opens last is already in
 # front before the dialog's one-second wait, and bringing it forward again
-# changes nothing that can be seen.
+# changes nothing that can be seen. CHANGES are foreground_changes lines: a
+# window that took the front as it opened (a demo program slow to start on a
+# busy machine) is no switch, so the steps and what follows them skip it; the
+# walkthrough may begin at such a window all the same.
 check_walkthrough() {
   local changes=$1 start=${2:-}
   local found
   found=$(awk '
-    { t[NR] = $1; n[NR] = $2 }
+    { t[NR] = $1; n[NR] = $2; opened[NR] = $3 == "opened" }
     function rotation(a, b, c) {
       return (a == "notepad" && b == "paint" && c == "explorer") || (a == "paint" && b == "explorer" && c == "notepad") ||
              (a == "explorer" && b == "notepad" && c == "paint")
     }
+    # The next change after j that is no window opening; NR + 1 when none.
+    function next_switch(j) {
+      for (j++; j <= NR && opened[j]; j++) {}
+      return j
+    }
     END {
-      for (i = 1; i + 3 <= NR; i++) {
-        ok = rotation(n[i], n[i + 1], n[i + 2]) && n[i + 3] == n[i]
+      for (i = 1; i <= NR; i++) {
+        s[0] = i
+        for (k = 1; k <= 3; k++) s[k] = next_switch(s[k - 1])
+        if (s[3] > NR) break
+        ok = rotation(n[s[0]], n[s[1]], n[s[2]]) && n[s[3]] == n[s[0]]
         for (k = 1; k <= 3; k++) {
-          gap = t[i + k] - t[i + k - 1]
+          gap = t[s[k]] - t[s[k - 1]]
           if (gap < 1200 || gap > (k == 1 ? 3200 : 2200)) ok = 0
         }
-        if (ok) { print n[i], NR - (i + 3); exit }
+        if (!ok) continue
+        after = 0
+        for (j = next_switch(s[3]); j <= NR; j = next_switch(j)) after++
+        print n[i], after
+        exit
       }
     }' <<<"$changes")
   echo "foreground changes (ms, window):" $changes
@@ -44,7 +59,7 @@ click_tray_icon_for_box() {
   echo "tray icon at $TRAY_POINT"
   xdo mousemove $TRAY_POINT click 1
   local box
-  box=$(drv wait-dialog 3000 "caption=Velmora Demo" "text=Left Click on Tray Icon!") ||
+  box=$(drv wait-dialog 10000 "caption=Velmora Demo" "text=Left Click on Tray Icon!") ||
     { check_failed "a click on the tray icon showed no 'Left Click on Tray Icon!' box"; return 1; }
   echo "$box"
   drv press OK "text=Left Click on Tray Icon!" + wait-gone 3000 class=#32770 "title=Velmora Demo" >/dev/null ||
@@ -80,8 +95,12 @@ test_shell() {
   # asynchronously and now and then lands after notepad was brought forward;
   # the walkthrough then begins at that window, which the log says.)
   local watch changes
-  watch=$(drv press OK "caption=Velmora Demo" + watch-foreground 9500)
+  watch=$(drv press OK "caption=Velmora Demo" + watch-foreground 9500 3000)
   echo "$watch"
+  # As a person would, the test goes on once the three programs' windows are
+  # up, however late a busy machine brings them.
+  drv wait-window 15000 "title=Untitled - Notepad" + wait-window 15000 class=ExplorerWClass \
+    + wait-window 15000 "title=Untitled - Paint" >/dev/null || { check_failed "OK did not open the three programs"; return 1; }
   changes=$(foreground_changes <<<"$watch")
   check_walkthrough "$changes" || return 1
   echo "the walkthrough after OK began at $WALKTHROUGH_START"
@@ -115,9 +134,15 @@ test_shell() {
   # "Demo Order" walks through the order again. The menu leaves the
   # program's own tray window in front, so the walk's first step brings the
   # top window, notepad, forward; from there it goes round the order.
+  # The watch starts before the click: a driver started after it may come
+  # up later than the first step on a busy machine.
   bring_forward "title=Untitled - Notepad"
   menu_rect=$(open_tray_menu) || { check_failed "the menu did not open again"; return 1; }
-  watch=$(xdo mousemove $(menu_item_point "$menu_rect" 0 2) click 1 && drv watch-foreground 7000)
+  start_bg demo_order_watch "$E2E_DRIVER" watch-foreground 7000 3000
+  poll 10000 grep -q '^at-ms' "$E2E_WORK/demo_order_watch.out" || { check_failed "the foreground watch did not start"; return 1; }
+  xdo mousemove $(menu_item_point "$menu_rect" 0 2) click 1
+  bg_wait demo_order_watch 30000 || { check_failed "the foreground watch did not end"; return 1; }
+  watch=$(cat "$E2E_WORK/demo_order_watch.out")
   echo "$watch"
   check_walkthrough "$(foreground_changes <<<"$watch")" notepad || { check_failed "'Demo Order' walked not from notepad"; return 1; }
 

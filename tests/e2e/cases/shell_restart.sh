@@ -16,8 +16,9 @@ test_shell_restart() {
   done
 
   # The same announcement again, with the icon in place: still one icon,
-  # which the area shows as the first and only one at the taskbar's end.
-  drv announce-taskbar + sleep 1000 + tray-icon held || { check_failed "the icon went away on a repeated announcement"; return 1; }
+  # which the area shows as the first and only one at the taskbar's end. The
+  # driver waits until every window has answered it, the program's too.
+  drv announce-taskbar wait + tray-icon held || { check_failed "the icon went away on a repeated announcement"; return 1; }
   click_tray_icon_for_box || return 1
   screenshot "$(e2e_artifact tray-after-shell-restart.png)"
 }

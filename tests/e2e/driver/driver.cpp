@@ -17,8 +17,9 @@
 //   foreground | windows [all] | list-switchable
 //   find MATCH... | wait-window TIMEOUT MATCH... | wait-gone TIMEOUT MATCH...
 //   wait-foreground TIMEOUT MATCH... | wait-foreground-not TIMEOUT MATCH...
-//   watch-foreground DURATION | wait-steady TIMEOUT STEADY (until the
-//   foreground window has stayed the same for STEADY ms)
+//   watch-foreground DURATION [QUIET] (and past DURATION until the foreground
+//   window has stayed the same for QUIET ms) | wait-steady TIMEOUT STEADY
+//   (until the foreground window has stayed the same for STEADY ms)
 //   activate MATCH... | close MATCH... | text MATCH...
 //   dialogs | wait-dialog TIMEOUT [caption=..] [text=..] | press LABEL [caption=..]
 //   measure-dialog [caption=..] [text=..] (each static text's width in its
@@ -29,7 +30,8 @@
 //   tray-icon held | tray-icon gone | tray-icon forget (the notification
 //   area's icon 1 of the product's message-only "TrayIconApp" window: held
 //   when a change that changes nothing is accepted; forget removes it, as a
-//   restarted shell has) | announce-taskbar (broadcasts "TaskbarCreated")
+//   restarted shell has) | announce-taskbar [wait] (broadcasts
+//   "TaskbarCreated"; with wait, until every window has answered)
 //   sleep MS
 // The measurements of scripts/bench are velmora_wine_bench.exe's
 // (bench/wine/wine_bench.cpp).
@@ -409,22 +411,62 @@ bool cmdWaitForeground(const Args& args, bool wanted) {
     return ok ? true : fail("timeout waiting for the foreground window");
 }
 
+constexpr double kShownScanMs = 100;
+
+// The visible top-level windows, to tell a window that has just opened.
+std::vector<HWND> visibleTopLevelWindows() {
+    std::vector<HWND> visible;
+    for (HWND window : topLevelWindows())
+        if (IsWindowVisible(window)) visible.push_back(window);
+    return visible;
+}
+
+// Says "at-ms N shown HWND ..." for every window that became visible since
+// the last look, and remembers it.
+void reportShownWindows(std::vector<HWND>& seen, double start) {
+    for (HWND window : visibleTopLevelWindows()) {
+        if (std::find(seen.begin(), seen.end(), window) != seen.end()) continue;
+        seen.push_back(window);
+        say("at-ms " + std::to_string(static_cast<long>(nowMs() - start)) + " shown " +
+            describe(window));
+    }
+}
+
 // Every change of the foreground window for DURATION ms, with the time since
-// the start.
+// the start, and every window that opened meanwhile (a window that opens
+// takes the front by itself). With QUIET it watches on past DURATION until
+// the foreground window has stayed the same for QUIET ms, at most as long
+// again, so that a late change on a busy machine is still seen.
 bool cmdWatchForeground(const Args& args) {
-    if (!needArgs(args, 2, "watch-foreground DURATION")) return false;
+    if (!needArgs(args, 2, "watch-foreground DURATION [QUIET]")) return false;
     const int duration = intArg(args[1]);
+    const int quiet = args.size() > 2 ? intArg(args[2]) : 0;
     const double start = nowMs();
+    std::vector<HWND> seen = visibleTopLevelWindows();
     HWND last = reinterpret_cast<HWND>(-1);
-    while (nowMs() - start < duration) {
+    double lastChange = start;
+    double lastScan = start;
+    for (;;) {
+        const double elapsed = nowMs() - start;
+        if (elapsed >= duration && (nowMs() - lastChange >= quiet || elapsed >= 2.0 * duration))
+            break;
         HWND window = GetForegroundWindow();
+        // Every window asked about is a call to Wine's server, which the
+        // program under test waits on too: a look at all of them every
+        // 100 ms and at each change, the foreground alone in between.
+        if (window != last || nowMs() - lastScan >= kShownScanMs) {
+            reportShownWindows(seen, start);
+            lastScan = nowMs();
+        }
         if (window != last) {
             last = window;
-            say("at-ms " + std::to_string(static_cast<long>(nowMs() - start)) + " foreground " +
+            lastChange = nowMs();
+            say("at-ms " + std::to_string(static_cast<long>(lastChange - start)) + " foreground " +
                 (window ? describe(window) : std::string("none")));
         }
         Sleep(5);
     }
+    say("watched-ms " + std::to_string(static_cast<long>(nowMs() - start)));
     return true;
 }
 
@@ -494,9 +536,18 @@ bool cmdTrayIcon(const Args& args) {
 }
 
 // What a shell that has made its taskbar anew tells every top-level window.
-bool cmdAnnounceTaskbar() {
+// With "wait" it sends instead of posting and returns once every window that
+// is not hung has answered, so that what they did is done.
+bool cmdAnnounceTaskbar(const Args& args) {
     const UINT message = RegisterWindowMessageW(L"TaskbarCreated");
     if (message == 0) return fail("TaskbarCreated could not be registered");
+    if (args.size() > 1 && args[1] == L"wait") {
+        DWORD_PTR answer = 0;
+        return SendMessageTimeoutW(HWND_BROADCAST, message, 0, 0, SMTO_ABORTIFHUNG, 5000,
+                                   &answer) != 0
+                   ? true
+                   : fail("broadcast not answered");
+    }
     return PostMessageW(HWND_BROADCAST, message, 0, 0) != FALSE ? true : fail("broadcast refused");
 }
 
@@ -697,7 +748,7 @@ bool runCommand(const Args& args) {
     if (name == L"alt-tab-tab") return cmdAltTab(true);
     if (name == L"alt-tab-every") return cmdAltTabEvery(args);
     if (name == L"tray-icon") return cmdTrayIcon(args);
-    if (name == L"announce-taskbar") return cmdAnnounceTaskbar();
+    if (name == L"announce-taskbar") return cmdAnnounceTaskbar(args);
     if (name == L"sleep") return cmdSleep(args);
     return fail("unknown command: " + toUtf8(name));
 }
