@@ -175,10 +175,13 @@ void cloakOwnWindow(HWND window, bool cloaked) {
     DwmSetWindowAttribute(window, DWMWA_CLOAK, &value, sizeof value);
 }
 
-// The fixture sleeps on this posted message for wParam milliseconds.
+// The fixture sleeps on this posted message for wParam milliseconds; it sets
+// the event once it has taken the message.
 void stopAnswering(HWND window, DWORD ms) {
+    static HANDLE stopped = CreateEventW(nullptr, FALSE, FALSE, kFixtureStoppedAnsweringEvent);
+    ResetEvent(stopped);
     PostMessageW(window, kFixtureStopAnswering, ms, 0);
-    Sleep(200);  // until the fixture has taken it and sleeps
+    WaitForSingleObject(stopped, 20000);
 }
 
 void waitUntilAnswering(HWND window) {
