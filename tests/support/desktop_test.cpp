@@ -52,3 +52,14 @@ bool hookThreadReady() {
     return waitUntil(
         [] { return sim::installedHooks() == 1 && sim::threadsWaitingForMessages() == 1; });
 }
+
+HWND openOwnTestWindow(DWORD style) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"TestOwnWindow";
+    RegisterClassExW(&windowClass);
+    return CreateWindowExW(0, L"TestOwnWindow", L"Own", style, 0, 0, 100, 100, nullptr, nullptr,
+                           windowClass.hInstance, nullptr);
+}

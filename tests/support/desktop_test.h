@@ -30,6 +30,10 @@ constexpr UINT kNoticeFlags = MB_OK | MB_SYSTEMMODAL | MB_TOPMOST;
 // any other unit as '?'.
 std::string narrow(const std::wstring& text);
 
+// A plain window of the test's own thread (the program's own), titled "Own",
+// with that style.
+HWND openOwnTestWindow(DWORD style);
+
 // Polls in real time, 1 ms apart, until the condition holds or 10 s have
 // passed; tells whether it holds.
 bool waitUntil(const std::function<bool()>& condition);

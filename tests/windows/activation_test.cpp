@@ -46,22 +46,11 @@ const LadderCase kLadderCases[] = {
      1, 0, false, false},
 };
 
-HWND openOwnWindow() {
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = DefWindowProcW;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = L"ActivationTestOwnWindow";
-    RegisterClassExW(&windowClass);
-    return CreateWindowExW(0, L"ActivationTestOwnWindow", L"Own", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                           0, 0, 100, 100, nullptr, nullptr, windowClass.hInstance, nullptr);
-}
-
 // Sets the scene; gives the thread of the window in front (0 when nobody is).
 DWORD putInFront(Front front) {
     HWND window = nullptr;
     if (front == Front::OtherProgram) window = sim::addAppWindow(L"Front", L"C:\\Apps\\front.exe");
-    if (front == Front::OurOwnThread) window = openOwnWindow();
+    if (front == Front::OurOwnThread) window = openOwnTestWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
     if (window == nullptr) {
         sim::clearForeground();
         return 0;

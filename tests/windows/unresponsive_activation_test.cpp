@@ -10,17 +10,6 @@ namespace {
 
 using UnresponsiveActivationTest = DesktopTest;
 
-HWND openOwnWindow(DWORD style) {
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = DefWindowProcW;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = L"UnresponsiveTestOwnWindow";
-    RegisterClassExW(&windowClass);
-    return CreateWindowExW(0, L"UnresponsiveTestOwnWindow", L"Own", style, 0, 0, 100, 100, nullptr,
-                           nullptr, windowClass.hInstance, nullptr);
-}
-
 // A request made while attached to the hung window's thread would wait for
 // it: once the system calls that window hung, the attempt is left out and
 // the target flashes.
@@ -63,7 +52,7 @@ TEST_F(UnresponsiveActivationTest, MinimisedTarget_RestorePostedForAnotherThread
     desc.minimised = true;
     const HWND theirs = sim::addWindow(desc);
     sim::stopAnswering(theirs);
-    const HWND ours = openOwnWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_MINIMIZE);
+    const HWND ours = openOwnTestWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_MINIMIZE);
     ShowWindow(ours, SW_MINIMIZE);
     const size_t showsBefore = sim::showCalls().size();
 
