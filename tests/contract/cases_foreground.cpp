@@ -17,11 +17,6 @@ bool grantedAndInFront(BOOL granted, HWND window) {
     return granted && world::waitUntil([&] { return front() == window; });
 }
 
-// Until the window in front leads the enumeration too.
-void settle(const Names& names) {
-    world::waitUntil([&] { return enumerationOrder(names).front() == which(front(), names)[0]; });
-}
-
 // Requests of ours: with no input of ours since another program took the
 // foreground; with our input attached to the foreground thread; after a key
 // tap; and with a window of ours in front, without input.
@@ -95,17 +90,9 @@ std::string restoreOfAnotherProgramsMinimisedWindow() {
 // https://learn.microsoft.com/windows/win32/api/winuser/nf-winuser-showwindow
 // (SW_HIDE: "Hides the window and activates another window")
 std::string foregroundAfterTheFrontWindowGoes() {
-    world::Program program = world::openProgram({world::WindowSpec{L"Contract leaving A"},
-                                                 world::WindowSpec{L"Contract leaving B"},
-                                                 world::WindowSpec{L"Contract leaving C"}});
-    HWND a = program.windows[0], b = program.windows[1], c = program.windows[2];
-    Names names = {{a, "A"}, {b, "B"}, {c, "C"}};
     std::string out;
-    bringForward(c);
-    bringForward(b);
-    note(out, "A.forward", bringForward(a));
-    settle(names);
-    note(out, "order", enumerationOrder(names));
+    const Names names = openThreeStacked(L"Contract leaving", out);
+    HWND a = names[0].first, b = names[1].first;
     ShowWindow(a, SW_HIDE);
     world::waitUntil([&] { return front() != a; });
     settle(names);

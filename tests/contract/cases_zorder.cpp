@@ -5,12 +5,6 @@
 
 namespace {
 
-// Until the window in front leads the enumeration too.
-void settle(const Names& names) {
-    world::waitUntil(
-        [&] { return enumerationOrder(names).front() == which(GetForegroundWindow(), names)[0]; });
-}
-
 // https://learn.microsoft.com/windows/win32/winmsg/window-features (Z-Order:
 // "All topmost windows appear in the z-order before any non-topmost
 // windows"; a new window and an activated one go "to the top of the z-order
@@ -37,17 +31,9 @@ std::string topmostWindowsComeFirst() {
 // https://learn.microsoft.com/windows/win32/api/winuser/nf-winuser-showwindow
 // (SW_MINIMIZE: "activates the next top-level window in the Z order")
 std::string minimisedWindowKeepsItsPlace() {
-    world::Program program = world::openProgram({world::WindowSpec{L"Contract place A"},
-                                                 world::WindowSpec{L"Contract place B"},
-                                                 world::WindowSpec{L"Contract place C"}});
-    HWND a = program.windows[0], b = program.windows[1], c = program.windows[2];
-    Names names = {{a, "A"}, {b, "B"}, {c, "C"}};
     std::string out;
-    bringForward(c);
-    bringForward(b);
-    note(out, "A.forward", bringForward(a));
-    settle(names);
-    note(out, "order", enumerationOrder(names));
+    const Names names = openThreeStacked(L"Contract place", out);
+    HWND a = names[0].first, b = names[1].first;
     ShowWindow(a, SW_MINIMIZE);
     world::waitUntil([&] { return IsIconic(a) && GetForegroundWindow() == b; });
     settle(names);

@@ -164,3 +164,22 @@ std::string enumerationOrder(const Names& names) {
         reinterpret_cast<LPARAM>(&walk));
     return walk.order.empty() ? "-" : walk.order;
 }
+
+void settle(const Names& names) {
+    world::waitUntil(
+        [&] { return enumerationOrder(names).front() == which(GetForegroundWindow(), names)[0]; });
+}
+
+Names openThreeStacked(const std::wstring& prefix, std::string& out) {
+    world::Program program =
+        world::openProgram({world::WindowSpec{prefix + L" A"}, world::WindowSpec{prefix + L" B"},
+                            world::WindowSpec{prefix + L" C"}});
+    HWND a = program.windows[0], b = program.windows[1], c = program.windows[2];
+    Names names = {{a, "A"}, {b, "B"}, {c, "C"}};
+    bringForward(c);
+    bringForward(b);
+    note(out, "A.forward", bringForward(a));
+    settle(names);
+    note(out, "order", enumerationOrder(names));
+    return names;
+}

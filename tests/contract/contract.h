@@ -70,3 +70,9 @@ bool bringForward(HWND window);
 // The enumeration order of the named windows, as their names ("-" for none);
 // unnamed ones are left out.
 std::string enumerationOrder(const Names& names);
+// Until the window in front leads the enumeration too.
+void settle(const Names& names);
+// Three windows of another program, titled PREFIX A, B and C, brought
+// forward C, then B, then A; notes whether A came forward ("A.forward") and,
+// once the order has settled, the order ("order"). Names them A, B, C.
+Names openThreeStacked(const std::wstring& prefix, std::string& out);
