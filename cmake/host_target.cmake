@@ -43,7 +43,7 @@ set(windows_rules PROPERTIES ENVIRONMENT VELMORA_FOREGROUND_RULES=windows
 gtest_discover_tests(windows_tests TEST_PREFIX "windows-rules." TEST_FILTER "*Activation*"
   ${windows_rules})
 gtest_discover_tests(engine_tests TEST_PREFIX "windows-rules." TEST_FILTER
-  "*SwitchDispatchTest.*:*OneListedWindowTest.*:*TwoWindowsDispatchTest.*:*NoCountedPressTest.*:*DesktopOriginTest.*:*FirstCandidateTest.*:*DemoWalkthroughTest.*"
+  "*SwitchDispatchTest.*:*OneListedWindowTest.*:*TwoWindowsDispatchTest.*:*NoCountedPressTest.*:*DesktopOriginTest.*:*DesktopDoublePressTest.*:*FirstCandidateTest.*:*DemoWalkthroughTest.*"
   ${windows_rules})
 target_link_libraries(predict_tests PRIVATE velmora_predict_core)
 target_compile_definitions(predict_tests PRIVATE VELMORA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")

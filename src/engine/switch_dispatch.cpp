@@ -68,6 +68,11 @@ HWND learnedOrFirstCandidate(const SwitchLoopState& state, HWND foreground) {
 
 HWND singlePressTarget(SwitchLoopState& state, HWND foreground) {
     if (isDesktopOrigin(state, foreground)) {
+        // The switching starts at the desktop, so a double press that follows
+        // moves on from the desktop: without this snapshot it would walk the
+        // candidates of a window left earlier and teach that window, or, when
+        // no snapshot was ever taken, bring nothing forward at all.
+        takeSnapshot(state, foreground);
         state.chainActive = true;
         return state.fallbackWindow;
     }

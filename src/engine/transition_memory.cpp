@@ -64,10 +64,14 @@ HWND advanceSuccessor(const SwitchLoopState& state, TransitionRecord& record, HW
 
 }  // namespace
 
+// A snapshot taken at a press settles one still due from an earlier arrival:
+// taken again at the refresh of the window the press brought forward, it
+// would hand the double presses that follow to that window.
 void takeSnapshot(SwitchLoopState& state, HWND owner) {
     state.snapshotOwner = owner;
     state.snapshotOwnerTitle = state.currentTitle;
     state.snapshot = state.candidateList;
+    state.snapshotDue = false;
 }
 
 void recallTransition(SwitchLoopState& state, HWND foreground) {
@@ -86,6 +90,12 @@ void recallTransition(SwitchLoopState& state, HWND foreground) {
 }
 
 HWND correctTransition(SwitchLoopState& state, HWND foreground) {
+    // No snapshot taken yet: there is no window to learn for, but another
+    // window may still be brought forward.
+    if (state.snapshotOwner == nullptr) {
+        const WindowEntry* first = firstLandingEntry(state, foreground);
+        return first != nullptr ? first->handle : nullptr;
+    }
     const auto record = std::find_if(
         state.transitions.begin(), state.transitions.end(),
         [&](const TransitionRecord& r) { return r.from.title == state.snapshotOwnerTitle; });

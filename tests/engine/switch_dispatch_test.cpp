@@ -1,6 +1,9 @@
 // What one Alt+Tab or a double Alt+Tab brings forward, by how many windows
 // the last refresh listed and where the switching starts.
+#include <algorithm>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "engine/engine_scenario.h"
 #include "hook/switch_signals.h"
@@ -140,8 +143,8 @@ void PrintTo(const DesktopOriginCase& row, std::ostream* out) {
     *out << row.name;
 }
 
-class DesktopOriginTest : public DemoAppsScenario,
-                          public ::testing::WithParamInterface<DesktopOriginCase> {
+// The demo applications and one part of the desktop to start switching from.
+class DesktopOriginScenario : public DemoAppsScenario {
 protected:
     HWND originFor(Origin origin) {
         switch (origin) {
@@ -166,6 +169,9 @@ protected:
         return nullptr;
     }
 };
+
+class DesktopOriginTest : public DesktopOriginScenario,
+                          public ::testing::WithParamInterface<DesktopOriginCase> {};
 
 // Paint was in front, then the user went to the desktop (through its blank
 // background unless the origin is blank itself), then pressed Alt+Tab. From
@@ -217,6 +223,70 @@ INSTANTIATE_TEST_SUITE_P(
         // The desktop, with no window noted before it: nothing to bring back.
         DesktopOriginCase{"ProgramManagerFirstThing", Origin::ProgramManagerFirstThing, nullptr}),
     [](const ::testing::TestParamInfo<DesktopOriginCase>& info) { return info.param.name; });
+
+struct DesktopDoublePressCase {
+    const char* name;
+    Origin origin;
+    // The loop starts with the desktop in front, so no window is noted before
+    // it; otherwise notepad was in front before the user went to the desktop.
+    bool firstThing;
+};
+
+void PrintTo(const DesktopDoublePressCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class DesktopDoublePressTest : public DesktopOriginScenario,
+                               public ::testing::WithParamInterface<DesktopDoublePressCase> {};
+
+// No candidates were noted for a double press before the desktop came to the
+// front, and none are noted until the next refresh: the one press from the
+// desktop, and the double press right after it, come before that refresh.
+TEST_P(DesktopDoublePressTest, DoublePressRightAfterOnePressFromTheDesktop_BringsAnotherWindow) {
+    const DesktopDoublePressCase& row = GetParam();
+    const HWND origin = originFor(row.origin);
+    if (row.firstThing) {
+        startWith(origin);
+    } else {
+        startWith(notepad);
+        if (row.origin == Origin::AllMinimised) {
+            for (HWND window : {notepad, paint, explorer}) sim::setMinimised(window, true);
+        }
+        click(origin);
+    }
+    ASSERT_TRUE(loop.snapshot.empty()) << "the scene needs a loop that has noted no candidates";
+    altTab();
+    letSwitchLand();
+    const HWND landed = front();
+    ASSERT_EQ(landed, row.firstThing ? origin : notepad) << "one press goes back, as ever";
+
+    const std::vector<HWND> demoApps = {notepad, paint, explorer};
+    std::vector<HWND> reached = {landed};
+    for (int press = 1; press <= 2; ++press) {
+        SCOPED_TRACE("double press " + std::to_string(press));
+        doubleAltTab();
+        letSwitchLand();
+        EXPECT_NE(std::find(demoApps.begin(), demoApps.end(), front()), demoApps.end());
+        EXPECT_EQ(std::find(reached.begin(), reached.end(), front()), reached.end())
+            << "each double press brings a window not seen in this switching";
+        EXPECT_EQ(IsIconic(front()), FALSE);
+        EXPECT_EQ(cuesShownOn(landed), 0);
+        reached.push_back(front());
+    }
+    ASSERT_EQ(loop.transitions.size(), 1u);
+    EXPECT_EQ(loop.transitions[0].from.handle, origin) << "learned for the desktop itself";
+    EXPECT_EQ(loop.transitions[0].to.handle, reached.back());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Origins, DesktopDoublePressTest,
+    ::testing::Values(DesktopDoublePressCase{"ProgramManager", Origin::ProgramManager, true},
+                      DesktopDoublePressCase{"TitledWorkerW", Origin::TitledWorkerW, true},
+                      DesktopDoublePressCase{"ShellWindow", Origin::ShellWindow, true},
+                      DesktopDoublePressCase{"BlankBackground", Origin::BlankBackground, false},
+                      DesktopDoublePressCase{"DesktopWindow", Origin::DesktopWindow, false},
+                      DesktopDoublePressCase{"AllMinimised", Origin::AllMinimised, false}),
+    [](const ::testing::TestParamInfo<DesktopDoublePressCase>& info) { return info.param.name; });
 
 // ---- Three or more windows, one press, from a window -----------------------------
 

@@ -58,9 +58,9 @@ TEST_F(TransitionMemoryTest, DoublePresses_StepThroughTheCandidates_AndWrapAroun
     }
 }
 
-// Coming back from the desktop is a switch of ours but starts from no window:
-// the double press works on the candidates noted when notepad was last
-// reached by mouse.
+// Coming back from the desktop is a switch of ours that starts at the
+// desktop: the double presses work on notepad's candidates, those of the last
+// refresh, and teach the desktop, never notepad, which the user only passed.
 TEST_F(TransitionMemoryTest, DoublePress_AfterComingBackFromTheDesktop_UsesTheWindowsOwnOrder) {
     const HWND notes = openNotes();
     const HWND background = openDesktopPart(L"", L"WorkerW");
@@ -70,6 +70,27 @@ TEST_F(TransitionMemoryTest, DoublePress_AfterComingBackFromTheDesktop_UsesTheWi
     ASSERT_EQ(press(), notes);
     EXPECT_EQ(doublePress(), paint) << "the first of notepad's candidates that is not in front";
     EXPECT_EQ(doublePress(), explorer);
+    click(notes);
+    EXPECT_EQ(press(), paint) << "notepad learned nothing: its rule decides";
+}
+
+// The second window of a title comes forward without a refresh, so the
+// candidates of its arrival are still to be noted when the user presses
+// Alt+Tab from it. The press notes them; the refresh of Paint, which the
+// press brought forward, must not note Paint's instead.
+TEST_F(TransitionMemoryTest, DoublePress_AfterAPressFromAWindowNotRefreshed_TeachesThatWindow) {
+    const HWND notes = openNotes();
+    const HWND otherNotes = openNotes();
+    startWith(calc);
+    click(notes);
+    click(otherNotes);  // the same title: no refresh
+    ASSERT_EQ(press(), paint);
+    EXPECT_EQ(doublePress(), explorer) << "notepad's next candidate";
+    ASSERT_EQ(loop.transitions.size(), 1u);
+    EXPECT_EQ(loop.transitions[0].from.handle, otherNotes) << "not Paint";
+    click(calc);
+    click(otherNotes);
+    EXPECT_EQ(press(), explorer) << "the window the switching started from learned it";
 }
 
 TEST_F(TransitionMemoryTest, LearnedSuccessor_IsTakenByTheNextSinglePress_ThoughRankedLower) {
@@ -341,6 +362,17 @@ TEST_F(CorrectTransitionTest, SuccessorHandleReused_MovesOnFromItsPlace) {
     state.transitions.push_back({entry('o'), WindowEntry{windows['a'], "", "A closed window"}});
     EXPECT_EQ(correctTransition(state, windows['f']), windows['b']);
     EXPECT_EQ(state.transitions[0].to.title, "Window b");
+}
+
+// No snapshot was ever taken, so there is no window the switching started
+// from: nothing is learned, though a window of the snapshot may be reached.
+TEST_F(CorrectTransitionTest, NoSnapshotOwner_LearnsNothing) {
+    state.snapshotOwner = nullptr;
+    state.snapshotOwnerTitle.clear();
+    EXPECT_EQ(correctTransition(state, windows['f']), nullptr);
+    state.snapshot = {entry('f'), entry('a')};
+    EXPECT_EQ(correctTransition(state, windows['f']), windows['a']);
+    EXPECT_TRUE(state.transitions.empty()) << "no record for no window";
 }
 
 // The record of a title with no other window to go to stays as it is.

@@ -143,7 +143,9 @@ void RandomScenario::checkTransitions(const CycleStart& start, bool dispatched) 
     }
 }
 
-// A record made or moved by a double press names a window the user can be
+// A record made or moved by a double press is learned for a window, from the
+// candidates of a press or a refresh: the snapshot is never empty while three
+// or more windows are listed. It names a window the user can be
 // taken to: one open when the cycle began, neither the window the switching
 // started from nor the one in front. It names none only when no other window
 // of the snapshot is open (one may close in the middle of the cycle).
@@ -156,6 +158,11 @@ void RandomScenario::checkCorrections(const CycleStart& start,
         });
         if (old != before.end() && sameEntry(old->to, record.to)) continue;
         ++tally_.corrections;
+        if (record.from.handle == nullptr) fail("a double press made a record for no window");
+        if (loop_.snapshot.empty()) {
+            fail("a double press corrected against an empty snapshot while " +
+                 std::to_string(loop_.windowList.size()) + " windows were listed");
+        }
         const HWND to = record.to.handle;
         if (to == loop_.snapshotOwner || (to != nullptr && to == start.foreground)) {
             fail("a double press learned " + handleText(to) +
