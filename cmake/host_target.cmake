@@ -46,6 +46,13 @@ gtest_discover_tests(engine_tests TEST_PREFIX "windows-rules." TEST_FILTER
   "*SwitchDispatchTest.*:*OneListedWindowTest.*:*TwoWindowsDispatchTest.*:*NoCountedPressTest.*:*DesktopOriginTest.*:*DesktopDoublePressTest.*:*FirstCandidateTest.*:*DemoWalkthroughTest.*"
   ${windows_rules})
 target_link_libraries(predict_tests PRIVATE velmora_predict_core)
+# How many random steps the test command takes when VELMORA_RANDOM_STEPS is
+# not set. The plain build takes a million, enough to meet the rarer
+# sequences of presses; the sanitizer presets, several times slower, fewer.
+set(VELMORA_RANDOM_STEPS_DEFAULT 1000000 CACHE STRING
+  "Random scenario steps of a test run when VELMORA_RANDOM_STEPS is not set")
+target_compile_definitions(reliability_tests PRIVATE
+  VELMORA_RANDOM_STEPS_DEFAULT=${VELMORA_RANDOM_STEPS_DEFAULT})
 target_compile_definitions(predict_tests PRIVATE VELMORA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 
 # The contract cases judged on the simulated desktop; world_win32.cpp and

@@ -1,6 +1,7 @@
 // Random use of the desktop with faults, run through the real switch loop.
 //
-// VELMORA_RANDOM_STEPS: steps in all (default 100,000), split over the shards
+// VELMORA_RANDOM_STEPS: steps in all (default set by the build: 1,000,000 in
+// the plain host preset, 100,000 under the sanitizers), split over the shards
 // below, which ctest runs side by side, in episodes of 1,000 steps on a fresh
 // desktop each. VELMORA_RANDOM_SEED: replay the one episode of that seed (as
 // printed by a failure), for VELMORA_RANDOM_STEPS steps (default 1,000).
@@ -15,7 +16,7 @@
 namespace {
 
 constexpr int kShards = 4;
-constexpr long long kDefaultTotalSteps = 100'000;
+constexpr long long kDefaultTotalSteps = VELMORA_RANDOM_STEPS_DEFAULT;
 constexpr int kEpisodeSteps = 1'000;
 
 // This shard's part of the total, the first shard taking the remainder.
