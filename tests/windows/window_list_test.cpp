@@ -13,15 +13,16 @@ protected:
     void SetUp() override {
         DesktopTest::SetUp();
         CapturedOutput quiet;
-        manager = createDesktopManager(GetForegroundWindow());
-        ASSERT_NE(manager, nullptr);
+        link.manager = createDesktopManager(GetForegroundWindow());
+        ASSERT_NE(link.manager, nullptr);
+        manager = link.manager;
     }
 
-    std::vector<WindowEntry> build(IVirtualDesktopManager* withManager) {
+    std::vector<WindowEntry> build(DesktopManagerLink& withManager) {
         buildWindowList(handleList, windowList, withManager);
         return windowList;
     }
-    std::vector<WindowEntry> build() { return build(manager); }
+    std::vector<WindowEntry> build() { return build(link); }
 
     // One window for each of the manager's answers, top first: on the
     // current desktop, on desktop 1, and one whose question fails.
@@ -39,7 +40,8 @@ protected:
         return {here, elsewhere, failing};
     }
 
-    IVirtualDesktopManager* manager = nullptr;
+    DesktopManagerLink link;
+    IVirtualDesktopManager* manager = nullptr;  // the one made at the start
     std::vector<HWND> handleList;
     std::vector<WindowEntry> windowList;
 };
@@ -92,18 +94,25 @@ TEST_F(WindowListTest, ForegroundWindow_IsListedLikeAnyOther) {
     EXPECT_EQ(handlesOf(build()), (std::vector<HWND>{b, a, c}));
 }
 
-// The manager's three answers, and no manager at all.
-TEST_F(WindowListTest, OnlyWindowsTheManagerPlacesOnTheCurrentDesktop_AreListed) {
+// The manager's three answers, and no manager at all. A window whose
+// question fails even of a manager made anew is listed: its desktop cannot
+// be told, and the shell cloaks the windows of other desktops.
+TEST_F(WindowListTest, WindowsTheManagerPlacesOnAnotherDesktop_AreLeftOut) {
     const auto [here, elsewhere, failing] = addWindowsForTheManagersThreeAnswers();
     const int queriesBefore = sim::desktopQueries();
 
-    EXPECT_EQ(handlesOf(build()), (std::vector<HWND>{here}));
-    // The shell cloaks the windows of other desktops: the switchable-window
-    // test already leaves that one out, so the manager is asked about two.
-    EXPECT_EQ(sim::desktopQueries() - queriesBefore, 2);
+    EXPECT_EQ(handlesOf(build()), (std::vector<HWND>{here, failing}));
+    // The switchable-window test already leaves the cloaked window of the
+    // other desktop out; the failing one is asked twice, the second time of
+    // a manager made anew.
+    EXPECT_EQ(sim::desktopQueries() - queriesBefore, 3);
+    EXPECT_EQ(sim::desktopManagersMade(), 2);
+    EXPECT_EQ(sim::desktopManagersHeld(), 1);
 
+    // Now the failing window is the one on another desktop, and cloaked.
     sim::setCurrentDesktop(1);
     EXPECT_EQ(handlesOf(build()), (std::vector<HWND>{elsewhere}));
+    EXPECT_EQ(sim::callsOnReleasedManagers(), 0);
 }
 
 TEST_F(WindowListTest, WithoutAManager_EverySwitchableWindowIsListed_AndNothingIsAsked) {
@@ -113,7 +122,8 @@ TEST_F(WindowListTest, WithoutAManager_EverySwitchableWindowIsListed_AndNothingI
     const auto [here, elsewhere, failing] = addWindowsForTheManagersThreeAnswers();
     const int queriesBefore = sim::desktopQueries();
 
-    EXPECT_EQ(handlesOf(build(nullptr)), (std::vector<HWND>{here, elsewhere, failing}));
+    DesktopManagerLink absent;
+    EXPECT_EQ(handlesOf(build(absent)), (std::vector<HWND>{here, elsewhere, failing}));
     EXPECT_EQ(desktopMembership(nullptr, elsewhere), DesktopMembership::OnCurrentDesktop);
     EXPECT_EQ(sim::desktopQueries(), queriesBefore);
 }

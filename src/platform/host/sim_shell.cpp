@@ -43,6 +43,15 @@ void startProgramLocked(const Program& program) {
 }
 
 }  // namespace
+
+void restartShellLocked() {
+    State& s = state();
+    s.trayIcons.clear();
+    s.shellRunning = true;
+    s.shellRun = newShellRun();
+    broadcastLocked(registerWindowMessageLocked(L"TaskbarCreated"), 0, 0);
+}
+
 }  // namespace sim::detail
 
 using namespace sim::detail;

@@ -99,6 +99,11 @@ struct Program {
     std::wstring windowClass;
 };
 
+// An object of the shell's virtual-desktop manager (sim_desktops.cpp).
+struct DesktopManagerObject;
+// Each run of the shell has a number of its own, never given twice.
+uint64_t newShellRun();
+
 // Everything a fresh desktop starts over with.
 struct State {
     std::map<HWND, Window> windows;
@@ -130,9 +135,16 @@ struct State {
     std::vector<HungWait> hungWaits;
     std::function<void(const std::string&)> hungWaitReporter;
 
-    bool managerAvailable = true;
+    bool managerAvailable = true;  // the system has virtual desktops
     int currentDesktop = 0;
     int desktopQueries = 0;
+    // The manager's objects live in the shell: one made in an earlier run of
+    // it answers nothing any more.
+    uint64_t shellRun = newShellRun();
+    std::vector<DesktopManagerObject*> desktopManagers;  // made since the reset
+    bool desktopQueriesFail = false;
+    int shellRestartAfterQueries = -1;  // questions left before it restarts; -1: never
+    int callsOnReleasedManagers = 0;
     bool comInitialised = false;
     bool windowManagerPresent = true;  // dwmapi and the desktop window manager
 
@@ -231,6 +243,9 @@ bool postLocked(DWORD threadId, const MSG& message);
 // the simulation. Message-only and child windows get no broadcast.
 void broadcastLocked(UINT message, WPARAM wParam, LPARAM lParam);
 UINT registerWindowMessageLocked(const std::wstring& name);
+// The shell runs anew: an empty notification area, a new run of the shell
+// for the virtual-desktop manager, and "TaskbarCreated" broadcast.
+void restartShellLocked();
 int64_t nowMilliseconds();
 void resetClock();
 // Ends the product's threads that wait for messages or hold hooks; clears the queues.

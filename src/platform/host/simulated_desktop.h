@@ -155,6 +155,18 @@ void moveToDesktop(HWND window, int desktop);
 void failDesktopQuery(HWND window, bool fail);  // IsWindowOnCurrentVirtualDesktop gives E_FAIL
 int desktopQueries();                           // calls made to the manager
 bool comInitialised();
+// The manager's objects belong to the shell's run that made them: after
+// stopShell or restartShell every question to one of them fails with
+// HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE), and while the shell is
+// stopped CoCreateInstance fails with the same. Windows cloaked for being on
+// another desktop stay cloaked meanwhile.
+void failEveryDesktopQuery(bool fail);  // every object, new ones too, gives E_FAIL
+// The shell restarts right after the manager has answered that many more
+// questions (1 or more), between one question and the next.
+void restartShellAfterDesktopQueries(int questions);
+int desktopManagersMade();       // objects CoCreateInstance gave since the reset
+int desktopManagersHeld();       // of them, not yet released
+int callsOnReleasedManagers();   // calls on an object after its last Release
 
 // ---- Cloaking -------------------------------------------------------------------
 
@@ -315,7 +327,8 @@ struct TrayIcon {
 };
 std::vector<TrayIcon> trayIcons();  // icons currently in the notification area
 // The shell ends (a crash, an update): the notification area forgets every
-// icon and refuses every request until the shell runs again.
+// icon and refuses every request until the shell runs again, and the
+// virtual-desktop manager's objects answer no more (see above).
 void stopShell();
 // The shell runs again with an empty notification area and broadcasts its
 // registered message "TaskbarCreated" to the top-level windows (stops it
