@@ -1,5 +1,7 @@
 #include "windows/window_list.h"
 
+#include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -182,6 +184,107 @@ TEST_F(WindowListTest, HandleList_KeepsItsStorageFromOneRefreshToTheNext) {
 
     EXPECT_EQ(build().size(), 1u);
     EXPECT_GE(handleList.capacity(), capacity);
+}
+
+// ---- A manager that stops answering ------------------------------------------
+
+struct ManagerFault {
+    const char* name;
+    std::function<void(HWND failing)> fault;
+    bool elsewhereListed;  // only a manager that answers can leave it out
+    int madePerRefresh[2];  // managers made by the first and the second refresh
+    int heldAfterwards;
+};
+
+void PrintTo(const ManagerFault& row, std::ostream* out) {
+    *out << row.name;
+}
+
+// The window manager cannot be asked here, so that which windows are listed
+// shows what the virtual-desktop manager answered.
+class ManagerFaultTest : public WindowListTest,
+                         public ::testing::WithParamInterface<ManagerFault> {};
+
+TEST_P(ManagerFaultTest, EveryWindowOfThisDesktopIsListed_WithAtMostOneManagerMadeARefresh) {
+    const ManagerFault& row = GetParam();
+    sim::setWindowManagerPresent(false);
+    const auto [here, elsewhere, failing] = addWindowsForTheManagersThreeAnswers();
+    sim::failDesktopQuery(failing, false);
+    const std::vector<HWND> expected = row.elsewhereListed
+                                           ? std::vector<HWND>{here, elsewhere, failing}
+                                           : std::vector<HWND>{here, failing};
+    row.fault(failing);
+
+    for (int refresh = 0; refresh < 2; ++refresh) {
+        SCOPED_TRACE(refresh == 0 ? "first refresh" : "second refresh");
+        const int madeBefore = sim::desktopManagersMade();
+        CapturedOutput output;
+        EXPECT_EQ(handlesOf(build()), expected);
+        EXPECT_EQ(sim::desktopManagersMade() - madeBefore, row.madePerRefresh[refresh]);
+        EXPECT_EQ(output.out() + output.err(), "") << "nothing is written";
+    }
+    EXPECT_EQ(sim::desktopManagersHeld(), row.heldAfterwards);
+    EXPECT_EQ(sim::callsOnReleasedManagers(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ManagerFaultTest,
+    ::testing::Values(
+        ManagerFault{"ShellRestarted", [](HWND) { sim::restartShell(); }, false, {1, 0}, 1},
+        ManagerFault{"ShellRestartsBetweenTwoQuestions",
+                     [](HWND) { sim::restartShellAfterDesktopQueries(1); }, false, {1, 0}, 1},
+        ManagerFault{"ShellAway", [](HWND) { sim::stopShell(); }, true, {0, 0}, 0},
+        // A manager that fails every question, made anew or not: nothing can
+        // tell the desktops apart, and one new manager a refresh is tried.
+        ManagerFault{"EveryQuestionFails", [](HWND) { sim::failEveryDesktopQuery(true); }, true,
+                     {1, 1}, 1},
+        ManagerFault{"OneWindowsQuestionFails",
+                     [](HWND failing) { sim::failDesktopQuery(failing, true); }, false, {1, 1},
+                     1}),
+    [](const ::testing::TestParamInfo<ManagerFault>& info) { return info.param.name; });
+
+// The manager made at the start stays in use while it answers.
+TEST_F(WindowListTest, ManagerThatAnswers_IsKept) {
+    addWindowsForTheManagersThreeAnswers();
+    sim::failDesktopQuery(sim::zOrder().back(), false);
+    build();
+    build();
+    EXPECT_EQ(link.manager, manager);
+    EXPECT_EQ(sim::desktopManagersMade(), 1);
+}
+
+// The shell announced a new taskbar: the next question goes to a manager made
+// anew, and the old one is never asked again.
+TEST_F(WindowListTest, NewTaskbarAnnounced_TheNextQuestionGoesToANewManager) {
+    const auto [here, elsewhere, failing] = addWindowsForTheManagersThreeAnswers();
+    sim::failDesktopQuery(failing, false);
+    sim::restartShell();
+    markDesktopManagerStale();
+    const int queriesBefore = sim::desktopQueries();
+
+    EXPECT_EQ(handlesOf(build()), (std::vector<HWND>{here, failing}));
+    EXPECT_EQ(sim::desktopQueries() - queriesBefore, 2) << "no question failed first";
+    EXPECT_NE(link.manager, manager);
+    EXPECT_EQ(sim::desktopManagersHeld(), 1);
+}
+
+// Where no manager could be made at the start (no virtual desktops, or the
+// shell away), nothing is made again until the shell announces a taskbar.
+TEST_F(WindowListTest, NoManagerAtTheStart_IsLookedForOnlyWhenTheShellAnnouncesItself) {
+    sim::addAppWindow(L"Here", L"C:\\Apps\\here.exe");
+    sim::stopShell();
+    DesktopManagerLink none;
+    none.manager = createDesktopManager(GetForegroundWindow());
+    ASSERT_EQ(none.manager, nullptr);
+    sim::restartShell();
+    const int madeBefore = sim::desktopManagersMade();
+    build(none);
+    EXPECT_EQ(sim::desktopManagersMade(), madeBefore);
+
+    markDesktopManagerStale();
+    build(none);
+    EXPECT_NE(none.manager, nullptr);
+    EXPECT_EQ(sim::desktopManagersMade(), madeBefore + 1);
 }
 
 using DesktopManagerStartup = DesktopTest;

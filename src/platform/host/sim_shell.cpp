@@ -146,9 +146,7 @@ void stopShell() {
 
 void restartShell() {
     std::lock_guard<std::mutex> guard(simMutex());
-    state().trayIcons.clear();
-    state().shellRunning = true;
-    broadcastLocked(registerWindowMessageLocked(L"TaskbarCreated"), 0, 0);
+    restartShellLocked();
 }
 
 void delayNotifyIconAnswers(std::function<void(DWORD command)> wait) {
