@@ -58,6 +58,8 @@ struct Process {
     std::wstring imagePath;
     std::wstring exeFile;
     bool openable = true;
+    bool elevated = false;
+    bool endsOnceOpened = false;
     bool pathReadable = true;
     DWORD threadId = 0;
     DWORD parentId = 0;
@@ -75,6 +77,7 @@ enum class ObjectKind { Process, Snapshot, Mutex };
 struct KernelObject {
     ObjectKind kind = ObjectKind::Process;
     DWORD processId = 0;
+    DWORD access = 0;        // what the handle of a process was granted
     std::wstring imagePath;  // the path at opening, for a process that ends meanwhile
     std::vector<SnapshotEntry> entries;
     size_t cursor = 0;

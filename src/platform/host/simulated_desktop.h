@@ -33,10 +33,18 @@ void advance(int64_t ns);  // time passing without a Sleep of ours
 
 // ---- Processes ----------------------------------------------------------------
 
+// What a process grants the program, which runs at the user's ordinary
+// (medium) integrity. The user's own programs grant every access. An elevated
+// one (higher integrity: Task Manager for an administrator, installers,
+// Registry Editor) refuses what would read it from below, PROCESS_VM_READ
+// and PROCESS_QUERY_INFORMATION, and grants PROCESS_QUERY_LIMITED_INFORMATION,
+// as protected processes do. Services of the system and programs of other
+// accounts refuse every access (not openable).
 struct ProcessSpec {
     std::wstring imagePath;  // full Win32 path, UTF-16 code units
     std::wstring exeFile;    // snapshot name; empty: the file name of imagePath
-    bool openable = true;    // OpenProcess with 0x0410 succeeds
+    bool openable = true;    // false: OpenProcess refuses every access
+    bool elevated = false;   // higher integrity: only the limited query is granted
     bool pathReadable =
         true;  // QueryFullProcessImageNameW succeeds (paths of 260+ units fail anyway)
 };
@@ -45,6 +53,9 @@ DWORD addProcess(const std::wstring& imagePath);
 void setProcessOpenable(DWORD processId, bool openable);
 void setProcessPathReadable(DWORD processId, bool readable);
 void endProcess(DWORD processId);  // destroys its windows too
+// The process ends (its windows with it) right after the next OpenProcess
+// has given a handle to it, before anything is asked of that handle.
+void endProcessOnceOpened(DWORD processId);
 void failProcessSnapshot(bool fail);
 int openProcessHandles();  // process and snapshot handles not yet closed
 
