@@ -100,7 +100,8 @@ void startDesktopQuestions(DesktopManagerLink& link) {
 bool isOnCurrentDesktop(DesktopManagerLink& link, HWND window) {
     remakeIfDue(link);
     const DesktopMembership first = desktopMembership(link.manager, window);
-    if (first != DesktopMembership::QueryFailed) return first == DesktopMembership::OnCurrentDesktop;
+    if (first != DesktopMembership::QueryFailed)
+        return first == DesktopMembership::OnCurrentDesktop;
     if (link.remakeSpent) return true;
     link.remakeSpent = true;
     remakeDesktopManager(link);

@@ -16,8 +16,8 @@ constexpr char kNotOnCurrentDesktopLine[] = "The window is not on the current vi
 // an object made before it answers only with errors, and a new one is made.
 struct DesktopManagerLink {
     IVirtualDesktopManager* manager = nullptr;  // absent while none can be made
-    bool lost = false;          // one was held and none could be made anew since
-    bool remakeSpent = false;   // a failed question makes it anew once a round
+    bool lost = false;                          // one was held and none could be made anew since
+    bool remakeSpent = false;                   // a failed question makes it anew once a round
 };
 
 // COM, the virtual-desktop manager (nullptr when it cannot be created) and one

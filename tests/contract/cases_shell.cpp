@@ -248,11 +248,12 @@ void addShellCases(std::vector<ContractCase>& cases) {
         {"a program started through the shell opens its window in a process of its "
          "own; a missing file gives SE_ERR_FNF",
          startingAProgram, "started=1 window=1 process=1 ended=1 missing=2", ""});
-    cases.push_back({"the shell's virtual-desktop manager answers for another program's window, "
-                     "and so does one made after the first was released",
-                     virtualDesktopManager,
-                     "init=0x00000000 initAgain=0x00000001 manager=0x00000000 "
-                     "onCurrent=0x00000000 onCurrent.answer=1 again=0x00000000 "
-                     "again.onCurrent=0x00000000 again.onCurrent.answer=1",
-                     "init=0x00000000 initAgain=0x00000001 manager=0x80040154"});
+    cases.push_back(
+        {"the shell's virtual-desktop manager answers for another program's window, "
+         "and so does one made after the first was released",
+         virtualDesktopManager,
+         "init=0x00000000 initAgain=0x00000001 manager=0x00000000 "
+         "onCurrent=0x00000000 onCurrent.answer=1 again=0x00000000 "
+         "again.onCurrent=0x00000000 again.onCurrent.answer=1",
+         "init=0x00000000 initAgain=0x00000001 manager=0x80040154"});
 }

@@ -157,9 +157,9 @@ void RandomScenario::openWindowWithTheFrontTitle() {
     ScenarioWindow window;
     window.processId = front->processId;
     // A process that ends once opened takes this window with it.
-    window.vanishArmed = std::find(processesEndingOnceOpened_.begin(),
-                                   processesEndingOnceOpened_.end(),
-                                   window.processId) != processesEndingOnceOpened_.end();
+    window.vanishArmed =
+        std::find(processesEndingOnceOpened_.begin(), processesEndingOnceOpened_.end(),
+                  window.processId) != processesEndingOnceOpened_.end();
     window.title = front->title;
     window.className = front->className;
     window.desktop = desktop_.currentDesktop;

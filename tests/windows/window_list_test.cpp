@@ -191,7 +191,7 @@ TEST_F(WindowListTest, HandleList_KeepsItsStorageFromOneRefreshToTheNext) {
 struct ManagerFault {
     const char* name;
     std::function<void(HWND failing)> fault;
-    bool elsewhereListed;  // only a manager that answers can leave it out
+    bool elsewhereListed;   // only a manager that answers can leave it out
     int madePerRefresh[2];  // managers made by the first and the second refresh
     int heldAfterwards;
 };
@@ -232,14 +232,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ManagerFault{"ShellRestarted", [](HWND) { sim::restartShell(); }, false, {1, 0}, 1},
         ManagerFault{"ShellRestartsBetweenTwoQuestions",
-                     [](HWND) { sim::restartShellAfterDesktopQueries(1); }, false, {1, 0}, 1},
+                     [](HWND) { sim::restartShellAfterDesktopQueries(1); },
+                     false,
+                     {1, 0},
+                     1},
         ManagerFault{"ShellAway", [](HWND) { sim::stopShell(); }, true, {0, 0}, 0},
         // A manager that fails every question, made anew or not: nothing can
         // tell the desktops apart, and one new manager a refresh is tried.
-        ManagerFault{"EveryQuestionFails", [](HWND) { sim::failEveryDesktopQuery(true); }, true,
-                     {1, 1}, 1},
+        ManagerFault{
+            "EveryQuestionFails", [](HWND) { sim::failEveryDesktopQuery(true); }, true, {1, 1}, 1},
         ManagerFault{"OneWindowsQuestionFails",
-                     [](HWND failing) { sim::failDesktopQuery(failing, true); }, false, {1, 1},
+                     [](HWND failing) { sim::failDesktopQuery(failing, true); },
+                     false,
+                     {1, 1},
                      1}),
     [](const ::testing::TestParamInfo<ManagerFault>& info) { return info.param.name; });
 

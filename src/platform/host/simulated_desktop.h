@@ -175,9 +175,9 @@ void failEveryDesktopQuery(bool fail);  // every object, new ones too, gives E_F
 // The shell restarts right after the manager has answered that many more
 // questions (1 or more), between one question and the next.
 void restartShellAfterDesktopQueries(int questions);
-int desktopManagersMade();       // objects CoCreateInstance gave since the reset
-int desktopManagersHeld();       // of them, not yet released
-int callsOnReleasedManagers();   // calls on an object after its last Release
+int desktopManagersMade();      // objects CoCreateInstance gave since the reset
+int desktopManagersHeld();      // of them, not yet released
+int callsOnReleasedManagers();  // calls on an object after its last Release
 
 // ---- Cloaking -------------------------------------------------------------------
 
