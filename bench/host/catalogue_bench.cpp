@@ -28,9 +28,11 @@ int windowQueries() {
     return queries;
 }
 
-IVirtualDesktopManager* quietDesktopManager() {
+DesktopManagerLink quietDesktopManager() {
     CapturedOutput quiet;
-    return createDesktopManager(GetForegroundWindow());
+    DesktopManagerLink link;
+    link.manager = createDesktopManager(GetForegroundWindow());
+    return link;
 }
 
 // The calls of one build that name a window, per top-level window, with the
@@ -40,7 +42,8 @@ double windowCallsPerWindowAsUnderWine() {
     std::vector<HWND> handleList;
     std::vector<WindowEntry> windowList;
     const int before = windowQueries();
-    buildWindowList(handleList, windowList, nullptr);
+    DesktopManagerLink absent;
+    buildWindowList(handleList, windowList, absent);
     return static_cast<double>(windowQueries() - before) /
            static_cast<double>(sim::zOrder().size());
 }
@@ -49,7 +52,7 @@ void BM_BuildWindowList(benchmark::State& state) {
     sim::reset();
     openWindows(static_cast<int>(state.range(0)));
     const double windowCalls = windowCallsPerWindowAsUnderWine();
-    IVirtualDesktopManager* manager = quietDesktopManager();
+    DesktopManagerLink manager = quietDesktopManager();
     std::vector<HWND> handleList;
     std::vector<WindowEntry> windowList;
     for (auto _ : state) {

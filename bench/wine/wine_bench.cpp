@@ -61,7 +61,8 @@ std::string millis(double value) {
 // One refresh of the catalogue and the executable-name query, timed.
 bool cmdBenchRefresh(const Args& args) {
     int reps = args.size() > 1 ? intArg(args[1]) : 20;
-    IVirtualDesktopManager* manager = createDesktopManager(GetForegroundWindow());
+    DesktopManagerLink manager;
+    manager.manager = createDesktopManager(GetForegroundWindow());
     std::vector<HWND> handles;
     std::vector<WindowEntry> entries;
     std::vector<double> builds;

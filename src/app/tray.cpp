@@ -12,6 +12,7 @@
 #include "app/purchase_prompts.h"
 #include "hook/switch_signals.h"
 #include "res/resource.h"
+#include "windows/window_list.h"
 
 #ifdef _WIN64
 // The full current form of the record, which the shell is told it gets.
@@ -61,6 +62,7 @@ LRESULT CALLBACK shellWatchWindowProc(HWND window, UINT message, WPARAM wParam, 
     const UINT taskbarCreated = taskbarCreatedMessage.load();
     if (taskbarCreated != 0 && message == taskbarCreated) {
         addTrayIconAgain();
+        markDesktopManagerStale();  // and the virtual-desktop manager is made anew
         return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);

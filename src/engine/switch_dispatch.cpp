@@ -110,19 +110,17 @@ void dispatchSwitch(SwitchLoopState& state, HWND foreground) {
     activateTarget(state, target);
 }
 
+// A target whose desktop no manager can tell is brought forward, as the
+// refresh listed it: it passed the cloaked-window test there.
 void activateTarget(SwitchLoopState& state, HWND target) {
     if (target == nullptr) return;  // no target: nothing to ask about
-    switch (desktopMembership(state.desktopManager, target)) {
-        case DesktopMembership::QueryFailed:
-            return;
-        case DesktopMembership::OnCurrentDesktop:
-            activateWindow(target);
-            state.lastActivated = target;
-            return;
-        case DesktopMembership::OnOtherDesktop:
-            writeDiagnosticLine(std::cout, kNotOnCurrentDesktopLine);
-            return;
+    startDesktopQuestions(state.desktopManager);
+    if (!isOnCurrentDesktop(state.desktopManager, target)) {
+        writeDiagnosticLine(std::cout, kNotOnCurrentDesktopLine);
+        return;
     }
+    activateWindow(target);
+    state.lastActivated = target;
 }
 
 // Minimising hands the foreground to another program's window; without a

@@ -41,7 +41,7 @@ void setUpSwitchLoop(SwitchLoopState& state, IdlePrompts showIdlePrompts) {
     state = SwitchLoopState{};
     state.showIdlePrompts = showIdlePrompts;
     state.lastActivated = GetForegroundWindow();
-    state.desktopManager = createDesktopManager(state.lastActivated);
+    state.desktopManager.manager = createDesktopManager(state.lastActivated);
     state.desktopWindow = GetDesktopWindow();
     state.shellWindow = GetShellWindow();
     state.lastSwitchTime = monotonicNanoseconds();

@@ -2,6 +2,7 @@
 
 #include "platform/win32.h"
 #include "windows/window_entry.h"
+#include "windows/window_list.h"
 
 #include <cstdint>
 #include <string>
@@ -19,7 +20,7 @@ using IdlePrompts = void (*)();
 struct SwitchLoopState {
     std::vector<std::string> switchOrderRules;
     IdlePrompts showIdlePrompts = nullptr;
-    IVirtualDesktopManager* desktopManager = nullptr;
+    DesktopManagerLink desktopManager;
     HWND desktopWindow = nullptr;
     HWND shellWindow = nullptr;
     HWND lastSeenForeground = nullptr;

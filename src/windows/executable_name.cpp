@@ -31,7 +31,10 @@ bool sameFoldedText(std::basic_string_view<Unit> a, std::basic_string_view<Unit>
 std::string executableName(HWND window) {
     DWORD processId = 0;
     if (GetWindowThreadProcessId(window, &processId) == 0) return std::string();
-    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId);
+    // The limited query is all that the path needs, and the one right that an
+    // elevated or protected process still grants a program of ordinary
+    // integrity: asking for more would leave its windows without a name.
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
     if (process == nullptr) return std::string();
     const HandleCloser closer{process};
 

@@ -1,5 +1,6 @@
 #include "windows/window_list.h"
 
+#include <atomic>
 #include <cstring>
 #include <iostream>
 
@@ -25,19 +26,49 @@ void writeStartupMembershipLine(DesktopMembership membership) {
     }
 }
 
-}  // namespace
+// Set by the shell-watch thread when the shell announces a new taskbar; the
+// main thread takes it before its next question.
+std::atomic<bool> desktopManagerStale{false};
 
-// The manager lives as long as the process: it is never released and COM is
-// never uninitialised. Where it cannot be created (systems without virtual
-// desktops, Wine) nothing is written and the caller goes on without it.
-IVirtualDesktopManager* createDesktopManager(HWND foreground) {
-    CoInitialize(nullptr);
+IVirtualDesktopManager* makeDesktopManager() {
     void* object = nullptr;
     const HRESULT created =
         CoCreateInstance(CLSID_VirtualDesktopManager, nullptr, CLSCTX_INPROC_SERVER,
                          IID_IVirtualDesktopManager, &object);
     if (FAILED(created)) return nullptr;
-    auto* manager = static_cast<IVirtualDesktopManager*>(object);
+    return static_cast<IVirtualDesktopManager*>(object);
+}
+
+// The old object answers nothing more: it is released before its successor
+// is asked anything. Only the main thread holds it.
+void remakeDesktopManager(DesktopManagerLink& link) {
+    const bool held = link.manager != nullptr || link.lost;
+    if (link.manager != nullptr) link.manager->Release();
+    link.manager = makeDesktopManager();
+    link.lost = held && link.manager == nullptr;
+}
+
+// A new taskbar is remade for at once; a manager lost while the shell was
+// away is sought again once a round, in case the announcement never came.
+void remakeIfDue(DesktopManagerLink& link) {
+    if (desktopManagerStale.exchange(false)) {
+        remakeDesktopManager(link);
+    } else if (link.manager == nullptr && link.lost && !link.remakeSpent) {
+        link.remakeSpent = true;
+        remakeDesktopManager(link);
+    }
+}
+
+}  // namespace
+
+// The manager made here is kept until a question to it fails; COM is never
+// uninitialised. Where it cannot be created (systems without virtual
+// desktops, Wine) nothing is written and the caller goes on without it.
+IVirtualDesktopManager* createDesktopManager(HWND foreground) {
+    CoInitialize(nullptr);
+    desktopManagerStale.store(false);  // what is made now is as new as it gets
+    IVirtualDesktopManager* manager = makeDesktopManager();
+    if (manager == nullptr) return nullptr;
     writeStartupMembershipLine(desktopMembership(manager, foreground));
     return manager;
 }
@@ -54,6 +85,29 @@ DesktopMembership desktopMembership(IVirtualDesktopManager* manager, HWND window
                             : DesktopMembership::OnOtherDesktop;
 }
 
+void markDesktopManagerStale() {
+    desktopManagerStale.store(true);
+}
+
+void startDesktopQuestions(DesktopManagerLink& link) {
+    link.remakeSpent = false;
+}
+
+// A window the manager cannot place is not left out: the switchable-window
+// test has already left out the windows that the shell cloaks for being on
+// another desktop, and leaving it out would make it unreachable by Alt+Tab
+// for as long as the manager fails.
+bool isOnCurrentDesktop(DesktopManagerLink& link, HWND window) {
+    remakeIfDue(link);
+    const DesktopMembership first = desktopMembership(link.manager, window);
+    if (first != DesktopMembership::QueryFailed)
+        return first == DesktopMembership::OnCurrentDesktop;
+    if (link.remakeSpent) return true;
+    link.remakeSpent = true;
+    remakeDesktopManager(link);
+    return desktopMembership(link.manager, window) != DesktopMembership::OnOtherDesktop;
+}
+
 // The test of the window decides alone; the enumeration always goes on.
 BOOL CALLBACK collectSwitchableWindow(HWND window, LPARAM handleList) {
     if (isSwitchableWindow(window)) {
@@ -64,12 +118,13 @@ BOOL CALLBACK collectSwitchableWindow(HWND window, LPARAM handleList) {
 
 // handleList keeps its storage from one refresh to the next.
 void buildWindowList(std::vector<HWND>& handleList, std::vector<WindowEntry>& windowList,
-                     IVirtualDesktopManager* manager) {
+                     DesktopManagerLink& desktopManager) {
     handleList.clear();
     windowList.clear();
     EnumWindows(collectSwitchableWindow, reinterpret_cast<LPARAM>(&handleList));
+    startDesktopQuestions(desktopManager);
     for (HWND window : handleList) {
-        if (desktopMembership(manager, window) != DesktopMembership::OnCurrentDesktop) continue;
+        if (!isOnCurrentDesktop(desktopManager, window)) continue;
         windowList.push_back(WindowEntry{window, std::string(), readAnsiTitle(window)});
     }
 }

@@ -13,6 +13,7 @@
 #include "res/resource.h"
 #include "support/desktop_test.h"
 #include "windows/switchable_window.h"
+#include "windows/window_list.h"
 
 namespace {
 
@@ -393,4 +394,31 @@ TEST_F(TrayTest, IconTakenAwayForGood_StaysAwayWhenTheShellRestarts) {
     restartShellAndWait();
 
     EXPECT_TRUE(sim::trayIcons().empty());
+}
+
+// The program started while Explorer was away, so no virtual-desktop manager
+// could be made. Once the shell announces its new taskbar, one is made, and
+// it leaves out the windows of other desktops again.
+TEST_F(TrayTest, ShellBackAfterTheStart_AnswersForTheDesktopsThroughANewManager) {
+    sim::reset();
+    sim::stopShell();
+    appInstance = sim::moduleHandle();
+    tray = createTrayIcon(loadAppIcon());
+    ASSERT_TRUE(shellNewsHandled());
+    sim::setWindowManagerPresent(false);  // only the manager tells the desktops apart
+    const HWND elsewhere = sim::addAppWindow(L"Elsewhere", L"C:\\Apps\\elsewhere.exe");
+    const HWND here = sim::addAppWindow(L"Here", L"C:\\Apps\\here.exe");
+    sim::moveToDesktop(elsewhere, 1);
+    DesktopManagerLink link;
+    link.manager = createDesktopManager(here);
+    ASSERT_EQ(link.manager, nullptr);
+
+    restartShellAndWait();
+    std::vector<HWND> handles;
+    std::vector<WindowEntry> list;
+    buildWindowList(handles, list, link);
+
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].handle, here);
+    EXPECT_EQ(sim::desktopManagersHeld(), 1);
 }

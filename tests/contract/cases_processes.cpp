@@ -67,6 +67,24 @@ std::string liveAndEndedProcess() {
     return out;
 }
 
+// What the executable name asks: the limited query right alone opens another
+// program's process and names its image; a handle without a query right
+// names nothing.
+std::string limitedQueryNamesImage() {
+    world::Program program = world::openProgram({world::WindowSpec{L"Contract limited"}});
+    std::string out;
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, program.processId);
+    note(out, "open", process != nullptr);
+    noteImage(out, "image", process);
+    if (process) CloseHandle(process);
+    HANDLE reader = OpenProcess(PROCESS_VM_READ, FALSE, program.processId);
+    note(out, "readOnly", reader != nullptr);
+    noteImage(out, "readOnly.image", reader);
+    if (reader) CloseHandle(reader);
+    world::endProgram(program);
+    return out;
+}
+
 // Whether the snapshot lists the process and under which file name, and the
 // error that ended the walk.
 std::string snapshotEntryOf(DWORD processId) {
@@ -153,6 +171,13 @@ void addProcessCases(std::vector<ContractCase>& cases) {
          "open=1 image=1 image.name=fixture image.size=length small=0 small.err=122 afterEnd=1 "
          "afterEnd.name=fixture afterEnd.size=length close=1 closeAgain=0 closeAgain.err=6 "
          "reopen=1 reopen.err=0 openZero=0 openZero.err=87"});
+    cases.push_back(
+        {"the limited query right alone opens a program's process and names its image; the "
+         "right to read its memory alone names nothing",
+         limitedQueryNamesImage,
+         "open=1 image=1 image.name=fixture image.size=length readOnly=1 readOnly.image=0 "
+         "readOnly.image.err=5",
+         ""});
     cases.push_back({"the process snapshot lists live programs by file name and not ended ones",
                      processSnapshot,
                      "live: listed=fixture end.err=18 own: listed=other end.err=18 ended: "

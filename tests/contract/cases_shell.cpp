@@ -180,6 +180,14 @@ std::string hex(HRESULT result) {
     return text;
 }
 
+void noteMembership(std::string& out, const std::string& key, IVirtualDesktopManager* manager,
+                    HWND window) {
+    BOOL current = FALSE;
+    HRESULT asked = manager->IsWindowOnCurrentVirtualDesktop(window, &current);
+    note(out, key, hex(asked));
+    note(out, key + ".answer", current);
+}
+
 std::string virtualDesktopManager() {
     world::Program program = world::openProgram({world::WindowSpec{L"Contract desktop"}});
     std::string out;
@@ -191,10 +199,18 @@ std::string virtualDesktopManager() {
                          IID_IVirtualDesktopManager, reinterpret_cast<LPVOID*>(&manager));
     note(out, "manager", hex(created));
     if (SUCCEEDED(created) && manager) {
-        BOOL current = FALSE;
-        HRESULT asked = manager->IsWindowOnCurrentVirtualDesktop(program.windows[0], &current);
-        note(out, "onCurrent", hex(asked));
-        note(out, "onCurrent.answer", current);
+        noteMembership(out, "onCurrent", manager, program.windows[0]);
+        // The program lets go of a manager that stopped answering and makes
+        // another: the new one answers as the first did.
+        manager->Release();
+        manager = nullptr;
+        created = CoCreateInstance(CLSID_VirtualDesktopManager, nullptr, CLSCTX_INPROC_SERVER,
+                                   IID_IVirtualDesktopManager, reinterpret_cast<LPVOID*>(&manager));
+        note(out, "again", hex(created));
+        if (SUCCEEDED(created) && manager) {
+            noteMembership(out, "again.onCurrent", manager, program.windows[0]);
+            manager->Release();
+        }
     }
     return out;
 }
@@ -232,9 +248,12 @@ void addShellCases(std::vector<ContractCase>& cases) {
         {"a program started through the shell opens its window in a process of its "
          "own; a missing file gives SE_ERR_FNF",
          startingAProgram, "started=1 window=1 process=1 ended=1 missing=2", ""});
-    cases.push_back({"the shell's virtual-desktop manager answers for another program's window",
-                     virtualDesktopManager,
-                     "init=0x00000000 initAgain=0x00000001 manager=0x00000000 "
-                     "onCurrent=0x00000000 onCurrent.answer=1",
-                     "init=0x00000000 initAgain=0x00000001 manager=0x80040154"});
+    cases.push_back(
+        {"the shell's virtual-desktop manager answers for another program's window, "
+         "and so does one made after the first was released",
+         virtualDesktopManager,
+         "init=0x00000000 initAgain=0x00000001 manager=0x00000000 "
+         "onCurrent=0x00000000 onCurrent.answer=1 again=0x00000000 "
+         "again.onCurrent=0x00000000 again.onCurrent.answer=1",
+         "init=0x00000000 initAgain=0x00000001 manager=0x80040154"});
 }

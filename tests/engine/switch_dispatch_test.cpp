@@ -330,9 +330,11 @@ INSTANTIATE_TEST_SUITE_P(
                    &DemoAppsScenario::explorer, ""},
         TargetCase{"FirstOnAnotherDesktop", [](HWND paint, HWND) { sim::moveToDesktop(paint, 1); },
                    true, &DemoAppsScenario::notepad, kOtherDesktopLine},
+        // Asked again of a manager made anew, which fails too: the desktop
+        // cannot be told, and the refresh found the window uncloaked.
         TargetCase{"MembershipQueryFails",
                    [](HWND paint, HWND) { sim::failDesktopQuery(paint, true); }, true,
-                   &DemoAppsScenario::notepad, ""}),
+                   &DemoAppsScenario::paint, ""}),
     [](const ::testing::TestParamInfo<TargetCase>& info) { return info.param.name; });
 
 // Windows 11's packaged Notepad runs as Notepad.exe. In z-order File Explorer

@@ -42,6 +42,74 @@ TEST_F(SimProcessesTest, OpenProcess_GivesACountedHandle_OnlyForAnOpenableLivePr
     EXPECT_EQ(sim::openProcessHandles(), 0);
 }
 
+// Which access each kind of process grants the program, a process of the
+// user's ordinary integrity, and whether the handle then names the image.
+TEST_F(SimProcessesTest, AccessGranted_DependsOnWhatRunsTheProcess_AndTheImageNeedsAQueryRight) {
+    enum class Kind { Ours, Elevated, Refusing };
+    struct Case {
+        const char* what;
+        Kind kind;
+        DWORD access;
+        bool opens;
+        bool namesImage;
+    };
+    const Case cases[] = {
+        {"ours, full query and read", Kind::Ours, PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, true,
+         true},
+        {"ours, limited query", Kind::Ours, PROCESS_QUERY_LIMITED_INFORMATION, true, true},
+        {"ours, memory read alone", Kind::Ours, PROCESS_VM_READ, true, false},
+        {"elevated, full query and read", Kind::Elevated,
+         PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, false, false},
+        {"elevated, full query", Kind::Elevated, PROCESS_QUERY_INFORMATION, false, false},
+        {"elevated, memory read", Kind::Elevated, PROCESS_VM_READ, false, false},
+        {"elevated, limited query", Kind::Elevated, PROCESS_QUERY_LIMITED_INFORMATION, true, true},
+        {"refusing, limited query", Kind::Refusing, PROCESS_QUERY_LIMITED_INFORMATION, false,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim::ProcessSpec desc;
+        desc.imagePath = L"C:\\Windows\\regedit.exe";
+        desc.elevated = c.kind == Kind::Elevated;
+        desc.openable = c.kind != Kind::Refusing;
+        SetLastError(0);
+        HANDLE process = OpenProcess(c.access, FALSE, sim::addProcess(desc));
+        EXPECT_EQ(process != nullptr, c.opens);
+        if (!c.opens) {
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+            continue;
+        }
+        wchar_t path[MAX_PATH];
+        DWORD size = MAX_PATH;
+        SetLastError(0);
+        EXPECT_EQ(QueryFullProcessImageNameW(process, 0, path, &size) != FALSE, c.namesImage);
+        if (!c.namesImage) {
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+        }
+        CloseHandle(process);
+    }
+    EXPECT_EQ(sim::openProcessHandles(), 0);
+}
+
+// A handle keeps the process's image name after the process has ended.
+TEST_F(SimProcessesTest, ProcessEndingOnceOpened_StillNamesItsImageThroughTheHandle) {
+    const DWORD notepad = sim::addProcess(L"C:\\Windows\\notepad.exe");
+    sim::WindowSpec desc{L"Untitled - Notepad"};
+    desc.processId = notepad;
+    const HWND window = sim::addWindow(desc);
+    sim::endProcessOnceOpened(notepad);
+
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, notepad);
+    ASSERT_NE(process, nullptr);
+    EXPECT_FALSE(IsWindow(window)) << "its window went with it";
+    EXPECT_EQ(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, notepad), nullptr);
+    wchar_t path[MAX_PATH];
+    DWORD size = MAX_PATH;
+    EXPECT_TRUE(QueryFullProcessImageNameW(process, 0, path, &size));
+    EXPECT_EQ(std::wstring(path), L"C:\\Windows\\notepad.exe");
+    CloseHandle(process);
+}
+
 TEST_F(SimProcessesTest, ImagePath_IsCopiedOnlyWhenItFitsWithItsNul) {
     struct Case {
         size_t pathUnits;

@@ -94,6 +94,7 @@ const std::vector<RandomScenario::WeightedAction>& RandomScenario::actions() {
         {1, &RandomScenario::lockWorkstation},
         {1, &RandomScenario::postMessagesToTheLoop},
         {1, &RandomScenario::openDesktopFurniture},
+        {2, &RandomScenario::restartExplorer},
     };
     return table;
 }

@@ -1,7 +1,8 @@
 // A person and a misbehaving system at the simulated desktop, drawn from one
 // seed: windows open, close, change and move; the user clicks, presses Alt+Tab
 // once or twice and asks for the demo order; windows vanish mid-query,
-// processes refuse to be read, queries fail and the foreground is refused.
+// processes refuse to be read, run elevated or end while they are read,
+// queries fail, Explorer restarts and the foreground is refused.
 // The real switch loop runs cycle by cycle in between, and after every cycle
 // the scenario checks what must hold whatever happened.
 #pragma once
@@ -91,9 +92,11 @@ private:
     void endSomeProcess();
     void lockWorkstation();
     void postMessagesToTheLoop();
+    void restartExplorer();
 
     // Helpers of the actions.
     DWORD processFor(const std::wstring& imagePath);
+    void endProcessOnceOpened(DWORD processId);
     ScenarioWindow* someWindow();
     ScenarioWindow* someVisibleWindow();
     // What the system does when the window in front goes away.
@@ -121,6 +124,7 @@ private:
     std::mt19937_64 random_;
     ScenarioDesktop desktop_;
     std::vector<Process> processes_;
+    std::vector<DWORD> processesEndingOnceOpened_;
     SwitchLoopState loop_;
     CapturedOutput output_;
     HWND lastRefreshForeground_ = nullptr;

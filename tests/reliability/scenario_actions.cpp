@@ -90,7 +90,10 @@ DWORD RandomScenario::processFor(const std::wstring& imagePath) {
     for (const Process& process : processes_) {
         if (process.imagePath == imagePath && chance(0.4)) return process.id;
     }
-    const DWORD id = sim::addProcess(imagePath);
+    sim::ProcessSpec spec;
+    spec.imagePath = imagePath;
+    spec.elevated = chance(0.15);  // started "as administrator"
+    const DWORD id = sim::addProcess(spec);
     processes_.push_back({id, imagePath});
     return id;
 }
@@ -153,6 +156,10 @@ void RandomScenario::openWindowWithTheFrontTitle() {
     }
     ScenarioWindow window;
     window.processId = front->processId;
+    // A process that ends once opened takes this window with it.
+    window.vanishArmed =
+        std::find(processesEndingOnceOpened_.begin(), processesEndingOnceOpened_.end(),
+                  window.processId) != processesEndingOnceOpened_.end();
     window.title = front->title;
     window.className = front->className;
     window.desktop = desktop_.currentDesktop;
@@ -356,8 +363,8 @@ void RandomScenario::letTimePass() {
 void RandomScenario::injectFault() {
     ++tally_.faults;
     ScenarioWindow* window = someWindow();
-    const int roll = below(7);
-    if (roll == 6 || window == nullptr) {
+    const int roll = below(8);
+    if (roll == 7 || window == nullptr) {
         const auto policy = static_cast<sim::ForegroundPolicy>(below(4));
         note("foreground policy " + std::to_string(static_cast<int>(policy)));
         sim::setForegroundPolicy(policy);
@@ -381,6 +388,8 @@ void RandomScenario::injectFault() {
         window->failClass = !window->failClass;
         note(std::string(window->failClass ? "fail" : "mend") + " class reads: " + nameOf(*window));
         sim::failClassReads(window->handle, window->failClass);
+    } else if (roll == 6) {
+        endProcessOnceOpened(window->processId);
     } else if (roll == 4) {
         const bool openable = chance(0.3);
         note(std::string(openable ? "process opens again: " : "process cannot be opened: ") +
@@ -406,6 +415,44 @@ void RandomScenario::endSomeProcess() {
                        [&](const Process& process) { return process.id == processId; }),
         processes_.end());
     if (!isOpen(front)) activateNextWindow(front);
+}
+
+// The process ends the next time it is opened, in the middle of reading its
+// name; its windows may go at any query from now on, and no window of ours
+// joins it.
+void RandomScenario::endProcessOnceOpened(DWORD processId) {
+    note("process ends once opened: " + std::to_string(processId));
+    sim::endProcessOnceOpened(processId);
+    processesEndingOnceOpened_.push_back(processId);
+    for (ScenarioWindow& window : desktop_.windows) {
+        if (window.processId == processId) window.vanishArmed = true;
+    }
+    processes_.erase(
+        std::remove_if(processes_.begin(), processes_.end(),
+                       [&](const Process& process) { return process.id == processId; }),
+        processes_.end());
+}
+
+// Explorer restarts (a crash, an update), stays away for a while, or comes
+// back between two questions of a refresh; or the virtual-desktop manager
+// fails every question, new ones too.
+void RandomScenario::restartExplorer() {
+    const int roll = below(4);
+    if (roll == 0) {
+        note("Explorer restarts");
+        sim::restartShell();
+    } else if (roll == 1) {
+        note("Explorer ends");
+        sim::stopShell();
+    } else if (roll == 2) {
+        const int questions = between(1, 12);
+        note("Explorer restarts after " + std::to_string(questions) + " more desktop questions");
+        sim::restartShellAfterDesktopQueries(questions);
+    } else {
+        desktop_.managerFails = !desktop_.managerFails;
+        note(std::string(desktop_.managerFails ? "fail" : "mend") + " every desktop question");
+        sim::failEveryDesktopQuery(desktop_.managerFails);
+    }
 }
 
 // No window in front for a while, as on a locked workstation.

@@ -164,7 +164,9 @@ void RandomScenario::checkCorrections(const CycleStart& start,
                  std::to_string(loop_.windowList.size()) + " windows were listed");
         }
         const HWND to = record.to.handle;
-        if (to == loop_.snapshotOwner || (to != nullptr && to == start.foreground)) {
+        // Naming none is judged below: a double press from the desktop has
+        // no snapshot owner, and none is not that owner.
+        if (to != nullptr && (to == loop_.snapshotOwner || to == start.foreground)) {
             fail("a double press learned " + handleText(to) +
                  ", the window it started from or the one in front");
         }
@@ -221,6 +223,10 @@ void RandomScenario::checkHandlesAndInput() {
         fail(std::to_string(sim::openProcessHandles()) + " process handles left open");
     }
     if (sim::inputAttached()) fail("the main thread's input is left attached");
+    if (sim::callsOnReleasedManagers() != 0) fail("a released desktop manager was called");
+    if (sim::desktopManagersHeld() > 1) {
+        fail(std::to_string(sim::desktopManagersHeld()) + " desktop managers held at once");
+    }
 }
 
 void RandomScenario::checkPromptsShownOnce() {

@@ -37,9 +37,12 @@ bool isSwitchable(const ScenarioDesktop& desktop, const ScenarioWindow& window) 
     return passesOtherBranch(desktop, window);
 }
 
+// A window whose desktop no manager can tell (none exists, the shell is away
+// or restarting, the question fails) counts as on the current desktop; where
+// there are virtual desktops the shell cloaks the windows of the others.
 bool onCurrentDesktop(const ScenarioDesktop& desktop, const ScenarioWindow& window) {
-    if (!desktop.managerAvailable) return true;  // the product's choice without a manager
-    return !window.failDesktop && window.desktop == desktop.currentDesktop;
+    if (!desktop.managerAvailable) return true;
+    return window.desktop == desktop.currentDesktop;
 }
 
 }  // namespace

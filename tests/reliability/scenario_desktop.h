@@ -29,6 +29,7 @@ struct ScenarioDesktop {
     HWND shellWindow = nullptr;
     int currentDesktop = 0;
     bool managerAvailable = true;
+    bool managerFails = false;  // every question to the manager fails, new ones' too
 };
 
 ScenarioWindow* findWindow(ScenarioDesktop& desktop, HWND handle);

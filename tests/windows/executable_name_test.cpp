@@ -101,6 +101,42 @@ TEST_F(ExecutableNameTest, NameThatCannotBeHad_IsEmpty_AndOnlyAnUnreadablePathIs
     }
 }
 
+// What runs the window's process: an elevated program (Task Manager for an
+// administrator, an installer, Registry Editor) and one that ends while its
+// name is read are still named; a process that grants the program nothing,
+// as the system's services do, is not, and nothing is written.
+TEST_F(ExecutableNameTest, ElevatedOrEndingProgram_IsNamed_OneThatRefusesEveryAccessIsNot) {
+    enum class Process { Elevated, EndsOnceOpened, RefusesEveryAccess };
+    struct Case {
+        const char* what;
+        Process process;
+        std::string name;
+    };
+    const Case cases[] = {
+        {"elevated", Process::Elevated, "notepad"},
+        {"ends once opened", Process::EndsOnceOpened, "notepad"},
+        {"refuses every access", Process::RefusesEveryAccess, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim::reset();
+        sim::ProcessSpec spec;
+        spec.imagePath = L"C:\\Windows\\System32\\notepad.exe";
+        spec.elevated = c.process == Process::Elevated;
+        spec.openable = c.process != Process::RefusesEveryAccess;
+        const DWORD process = sim::addProcess(spec);
+        if (c.process == Process::EndsOnceOpened) sim::endProcessOnceOpened(process);
+        sim::WindowSpec desc{L"Untitled - Notepad"};
+        desc.processId = process;
+        HWND window = sim::addWindow(desc);
+
+        CapturedOutput output;
+        EXPECT_EQ(executableName(window), c.name);
+        EXPECT_EQ(output.err() + output.out(), "");
+        EXPECT_EQ(sim::openProcessHandles(), 0);
+    }
+}
+
 TEST_F(ExecutableNameTest, WindowsOfOneProcess_ShareItsName_AndRepeatedCallsLeaveNoHandleOpen) {
     const DWORD process = sim::addProcess(L"C:\\Windows\\explorer.exe");
     sim::WindowSpec desc{L"Documents"};

@@ -1,5 +1,7 @@
 #include "windows/window_list.h"
 
+#include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -13,15 +15,16 @@ protected:
     void SetUp() override {
         DesktopTest::SetUp();
         CapturedOutput quiet;
-        manager = createDesktopManager(GetForegroundWindow());
-        ASSERT_NE(manager, nullptr);
+        link.manager = createDesktopManager(GetForegroundWindow());
+        ASSERT_NE(link.manager, nullptr);
+        manager = link.manager;
     }
 
-    std::vector<WindowEntry> build(IVirtualDesktopManager* withManager) {
+    std::vector<WindowEntry> build(DesktopManagerLink& withManager) {
         buildWindowList(handleList, windowList, withManager);
         return windowList;
     }
-    std::vector<WindowEntry> build() { return build(manager); }
+    std::vector<WindowEntry> build() { return build(link); }
 
     // One window for each of the manager's answers, top first: on the
     // current desktop, on desktop 1, and one whose question fails.
@@ -39,7 +42,8 @@ protected:
         return {here, elsewhere, failing};
     }
 
-    IVirtualDesktopManager* manager = nullptr;
+    DesktopManagerLink link;
+    IVirtualDesktopManager* manager = nullptr;  // the one made at the start
     std::vector<HWND> handleList;
     std::vector<WindowEntry> windowList;
 };
@@ -92,18 +96,25 @@ TEST_F(WindowListTest, ForegroundWindow_IsListedLikeAnyOther) {
     EXPECT_EQ(handlesOf(build()), (std::vector<HWND>{b, a, c}));
 }
 
-// The manager's three answers, and no manager at all.
-TEST_F(WindowListTest, OnlyWindowsTheManagerPlacesOnTheCurrentDesktop_AreListed) {
+// The manager's three answers, and no manager at all. A window whose
+// question fails even of a manager made anew is listed: its desktop cannot
+// be told, and the shell cloaks the windows of other desktops.
+TEST_F(WindowListTest, WindowsTheManagerPlacesOnAnotherDesktop_AreLeftOut) {
     const auto [here, elsewhere, failing] = addWindowsForTheManagersThreeAnswers();
     const int queriesBefore = sim::desktopQueries();
 
-    EXPECT_EQ(handlesOf(build()), (std::vector<HWND>{here}));
-    // The shell cloaks the windows of other desktops: the switchable-window
-    // test already leaves that one out, so the manager is asked about two.
-    EXPECT_EQ(sim::desktopQueries() - queriesBefore, 2);
+    EXPECT_EQ(handlesOf(build()), (std::vector<HWND>{here, failing}));
+    // The switchable-window test already leaves the cloaked window of the
+    // other desktop out; the failing one is asked twice, the second time of
+    // a manager made anew.
+    EXPECT_EQ(sim::desktopQueries() - queriesBefore, 3);
+    EXPECT_EQ(sim::desktopManagersMade(), 2);
+    EXPECT_EQ(sim::desktopManagersHeld(), 1);
 
+    // Now the failing window is the one on another desktop, and cloaked.
     sim::setCurrentDesktop(1);
     EXPECT_EQ(handlesOf(build()), (std::vector<HWND>{elsewhere}));
+    EXPECT_EQ(sim::callsOnReleasedManagers(), 0);
 }
 
 TEST_F(WindowListTest, WithoutAManager_EverySwitchableWindowIsListed_AndNothingIsAsked) {
@@ -113,7 +124,8 @@ TEST_F(WindowListTest, WithoutAManager_EverySwitchableWindowIsListed_AndNothingI
     const auto [here, elsewhere, failing] = addWindowsForTheManagersThreeAnswers();
     const int queriesBefore = sim::desktopQueries();
 
-    EXPECT_EQ(handlesOf(build(nullptr)), (std::vector<HWND>{here, elsewhere, failing}));
+    DesktopManagerLink absent;
+    EXPECT_EQ(handlesOf(build(absent)), (std::vector<HWND>{here, elsewhere, failing}));
     EXPECT_EQ(desktopMembership(nullptr, elsewhere), DesktopMembership::OnCurrentDesktop);
     EXPECT_EQ(sim::desktopQueries(), queriesBefore);
 }
@@ -172,6 +184,112 @@ TEST_F(WindowListTest, HandleList_KeepsItsStorageFromOneRefreshToTheNext) {
 
     EXPECT_EQ(build().size(), 1u);
     EXPECT_GE(handleList.capacity(), capacity);
+}
+
+// ---- A manager that stops answering ------------------------------------------
+
+struct ManagerFault {
+    const char* name;
+    std::function<void(HWND failing)> fault;
+    bool elsewhereListed;   // only a manager that answers can leave it out
+    int madePerRefresh[2];  // managers made by the first and the second refresh
+    int heldAfterwards;
+};
+
+void PrintTo(const ManagerFault& row, std::ostream* out) {
+    *out << row.name;
+}
+
+// The window manager cannot be asked here, so that which windows are listed
+// shows what the virtual-desktop manager answered.
+class ManagerFaultTest : public WindowListTest,
+                         public ::testing::WithParamInterface<ManagerFault> {};
+
+TEST_P(ManagerFaultTest, EveryWindowOfThisDesktopIsListed_WithAtMostOneManagerMadeARefresh) {
+    const ManagerFault& row = GetParam();
+    sim::setWindowManagerPresent(false);
+    const auto [here, elsewhere, failing] = addWindowsForTheManagersThreeAnswers();
+    sim::failDesktopQuery(failing, false);
+    const std::vector<HWND> expected = row.elsewhereListed
+                                           ? std::vector<HWND>{here, elsewhere, failing}
+                                           : std::vector<HWND>{here, failing};
+    row.fault(failing);
+
+    for (int refresh = 0; refresh < 2; ++refresh) {
+        SCOPED_TRACE(refresh == 0 ? "first refresh" : "second refresh");
+        const int madeBefore = sim::desktopManagersMade();
+        CapturedOutput output;
+        EXPECT_EQ(handlesOf(build()), expected);
+        EXPECT_EQ(sim::desktopManagersMade() - madeBefore, row.madePerRefresh[refresh]);
+        EXPECT_EQ(output.out() + output.err(), "") << "nothing is written";
+    }
+    EXPECT_EQ(sim::desktopManagersHeld(), row.heldAfterwards);
+    EXPECT_EQ(sim::callsOnReleasedManagers(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ManagerFaultTest,
+    ::testing::Values(
+        ManagerFault{"ShellRestarted", [](HWND) { sim::restartShell(); }, false, {1, 0}, 1},
+        ManagerFault{"ShellRestartsBetweenTwoQuestions",
+                     [](HWND) { sim::restartShellAfterDesktopQueries(1); },
+                     false,
+                     {1, 0},
+                     1},
+        ManagerFault{"ShellAway", [](HWND) { sim::stopShell(); }, true, {0, 0}, 0},
+        // A manager that fails every question, made anew or not: nothing can
+        // tell the desktops apart, and one new manager a refresh is tried.
+        ManagerFault{
+            "EveryQuestionFails", [](HWND) { sim::failEveryDesktopQuery(true); }, true, {1, 1}, 1},
+        ManagerFault{"OneWindowsQuestionFails",
+                     [](HWND failing) { sim::failDesktopQuery(failing, true); },
+                     false,
+                     {1, 1},
+                     1}),
+    [](const ::testing::TestParamInfo<ManagerFault>& info) { return info.param.name; });
+
+// The manager made at the start stays in use while it answers.
+TEST_F(WindowListTest, ManagerThatAnswers_IsKept) {
+    addWindowsForTheManagersThreeAnswers();
+    sim::failDesktopQuery(sim::zOrder().back(), false);
+    build();
+    build();
+    EXPECT_EQ(link.manager, manager);
+    EXPECT_EQ(sim::desktopManagersMade(), 1);
+}
+
+// The shell announced a new taskbar: the next question goes to a manager made
+// anew, and the old one is never asked again.
+TEST_F(WindowListTest, NewTaskbarAnnounced_TheNextQuestionGoesToANewManager) {
+    const auto [here, elsewhere, failing] = addWindowsForTheManagersThreeAnswers();
+    sim::failDesktopQuery(failing, false);
+    sim::restartShell();
+    markDesktopManagerStale();
+    const int queriesBefore = sim::desktopQueries();
+
+    EXPECT_EQ(handlesOf(build()), (std::vector<HWND>{here, failing}));
+    EXPECT_EQ(sim::desktopQueries() - queriesBefore, 2) << "no question failed first";
+    EXPECT_NE(link.manager, manager);
+    EXPECT_EQ(sim::desktopManagersHeld(), 1);
+}
+
+// Where no manager could be made at the start (no virtual desktops, or the
+// shell away), nothing is made again until the shell announces a taskbar.
+TEST_F(WindowListTest, NoManagerAtTheStart_IsLookedForOnlyWhenTheShellAnnouncesItself) {
+    sim::addAppWindow(L"Here", L"C:\\Apps\\here.exe");
+    sim::stopShell();
+    DesktopManagerLink none;
+    none.manager = createDesktopManager(GetForegroundWindow());
+    ASSERT_EQ(none.manager, nullptr);
+    sim::restartShell();
+    const int madeBefore = sim::desktopManagersMade();
+    build(none);
+    EXPECT_EQ(sim::desktopManagersMade(), madeBefore);
+
+    markDesktopManagerStale();
+    build(none);
+    EXPECT_NE(none.manager, nullptr);
+    EXPECT_EQ(sim::desktopManagersMade(), madeBefore + 1);
 }
 
 using DesktopManagerStartup = DesktopTest;

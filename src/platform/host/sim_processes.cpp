@@ -11,6 +11,12 @@ namespace {
 constexpr DWORD errorBadLength = 24;
 constexpr DWORD errorNoMoreFiles = 18;
 constexpr DWORD errorNotEnoughMemory = 8;
+// What a process of higher integrity grants a caller of lower integrity among
+// the rights modelled here: no right that reads it.
+constexpr DWORD grantedFromBelow = PROCESS_QUERY_LIMITED_INFORMATION;
+// The rights QueryFullProcessImageNameW needs, one or the other; the full
+// query right includes the limited one.
+constexpr DWORD imageNameRights = PROCESS_QUERY_INFORMATION | PROCESS_QUERY_LIMITED_INFORMATION;
 
 std::atomic<DWORD> nextProcessId{1000};
 
@@ -71,6 +77,7 @@ DWORD addProcessLocked(const ProcessSpec& desc) {
     process.imagePath = desc.imagePath;
     process.exeFile = desc.exeFile.empty() ? fileNameOf(desc.imagePath) : desc.exeFile;
     process.openable = desc.openable;
+    process.elevated = desc.elevated;
     process.pathReadable = desc.pathReadable;
     process.threadId = newSimulatedThreadId();
     DWORD processId = nextProcessId.fetch_add(4);
@@ -98,15 +105,16 @@ void installStockProcessesLocked() {
 
 using namespace sim::detail;
 
-HANDLE WINAPI OpenProcess(DWORD, BOOL, DWORD processId) {
-    std::lock_guard<std::mutex> guard(simMutex());
+HANDLE WINAPI OpenProcess(DWORD access, BOOL, DWORD processId) {
+    std::unique_lock<std::mutex> guard(simMutex());
     State& s = state();
     auto found = s.processes.find(processId);
     if (processId == 0 || found == s.processes.end()) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    if (!found->second.openable) {
+    const Process& process = found->second;
+    if (!process.openable || (process.elevated && (access & ~grantedFromBelow) != 0)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return nullptr;
     }
@@ -114,8 +122,12 @@ HANDLE WINAPI OpenProcess(DWORD, BOOL, DWORD processId) {
     KernelObject object;
     object.kind = ObjectKind::Process;
     object.processId = processId;
-    object.imagePath = found->second.imagePath;
+    object.access = access;
+    object.imagePath = process.imagePath;
     s.objects[handle] = object;
+    const bool ends = process.endsOnceOpened;
+    guard.unlock();
+    if (ends) sim::endProcess(processId);
     return handle;
 }
 
@@ -124,6 +136,10 @@ BOOL WINAPI QueryFullProcessImageNameW(HANDLE process, DWORD, LPWSTR path, PDWOR
     KernelObject* object = objectLocked(process, ObjectKind::Process);
     if (!object) {
         SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if ((object->access & imageNameRights) == 0) {
+        SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
     if (!path || !size) {
@@ -227,6 +243,12 @@ void endProcess(DWORD processId) {
     for (HWND window : doomed) destroyWindowLocked(window);
     s.unansweringThreads.erase(threadOfProcessLocked(processId));  // its thread ended with it
     s.processes.erase(processId);
+}
+
+void endProcessOnceOpened(DWORD processId) {
+    std::lock_guard<std::mutex> guard(simMutex());
+    auto found = state().processes.find(processId);
+    if (found != state().processes.end()) found->second.endsOnceOpened = true;
 }
 
 void failProcessSnapshot(bool fail) {

@@ -43,6 +43,15 @@ void startProgramLocked(const Program& program) {
 }
 
 }  // namespace
+
+void restartShellLocked() {
+    State& s = state();
+    s.trayIcons.clear();
+    s.shellRunning = true;
+    s.shellRun = newShellRun();
+    broadcastLocked(registerWindowMessageLocked(L"TaskbarCreated"), 0, 0);
+}
+
 }  // namespace sim::detail
 
 using namespace sim::detail;
@@ -137,9 +146,7 @@ void stopShell() {
 
 void restartShell() {
     std::lock_guard<std::mutex> guard(simMutex());
-    state().trayIcons.clear();
-    state().shellRunning = true;
-    broadcastLocked(registerWindowMessageLocked(L"TaskbarCreated"), 0, 0);
+    restartShellLocked();
 }
 
 void delayNotifyIconAnswers(std::function<void(DWORD command)> wait) {

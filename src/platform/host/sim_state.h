@@ -58,6 +58,8 @@ struct Process {
     std::wstring imagePath;
     std::wstring exeFile;
     bool openable = true;
+    bool elevated = false;
+    bool endsOnceOpened = false;
     bool pathReadable = true;
     DWORD threadId = 0;
     DWORD parentId = 0;
@@ -75,6 +77,7 @@ enum class ObjectKind { Process, Snapshot, Mutex };
 struct KernelObject {
     ObjectKind kind = ObjectKind::Process;
     DWORD processId = 0;
+    DWORD access = 0;        // what the handle of a process was granted
     std::wstring imagePath;  // the path at opening, for a process that ends meanwhile
     std::vector<SnapshotEntry> entries;
     size_t cursor = 0;
@@ -98,6 +101,11 @@ struct Program {
     std::wstring windowTitle;
     std::wstring windowClass;
 };
+
+// An object of the shell's virtual-desktop manager (sim_desktops.cpp).
+struct DesktopManagerObject;
+// Each run of the shell has a number of its own, never given twice.
+uint64_t newShellRun();
 
 // Everything a fresh desktop starts over with.
 struct State {
@@ -130,9 +138,16 @@ struct State {
     std::vector<HungWait> hungWaits;
     std::function<void(const std::string&)> hungWaitReporter;
 
-    bool managerAvailable = true;
+    bool managerAvailable = true;  // the system has virtual desktops
     int currentDesktop = 0;
     int desktopQueries = 0;
+    // The manager's objects live in the shell: one made in an earlier run of
+    // it answers nothing any more.
+    uint64_t shellRun = newShellRun();
+    std::vector<DesktopManagerObject*> desktopManagers;  // made since the reset
+    bool desktopQueriesFail = false;
+    int shellRestartAfterQueries = -1;  // questions left before it restarts; -1: never
+    int callsOnReleasedManagers = 0;
     bool comInitialised = false;
     bool windowManagerPresent = true;  // dwmapi and the desktop window manager
 
@@ -231,6 +246,9 @@ bool postLocked(DWORD threadId, const MSG& message);
 // the simulation. Message-only and child windows get no broadcast.
 void broadcastLocked(UINT message, WPARAM wParam, LPARAM lParam);
 UINT registerWindowMessageLocked(const std::wstring& name);
+// The shell runs anew: an empty notification area, a new run of the shell
+// for the virtual-desktop manager, and "TaskbarCreated" broadcast.
+void restartShellLocked();
 int64_t nowMilliseconds();
 void resetClock();
 // Ends the product's threads that wait for messages or hold hooks; clears the queues.

@@ -33,10 +33,18 @@ void advance(int64_t ns);  // time passing without a Sleep of ours
 
 // ---- Processes ----------------------------------------------------------------
 
+// What a process grants the program, which runs at the user's ordinary
+// (medium) integrity. The user's own programs grant every access. An elevated
+// one (higher integrity: Task Manager for an administrator, installers,
+// Registry Editor) refuses what would read it from below, PROCESS_VM_READ
+// and PROCESS_QUERY_INFORMATION, and grants PROCESS_QUERY_LIMITED_INFORMATION,
+// as protected processes do. Services of the system and programs of other
+// accounts refuse every access (not openable).
 struct ProcessSpec {
     std::wstring imagePath;  // full Win32 path, UTF-16 code units
     std::wstring exeFile;    // snapshot name; empty: the file name of imagePath
-    bool openable = true;    // OpenProcess with 0x0410 succeeds
+    bool openable = true;    // false: OpenProcess refuses every access
+    bool elevated = false;   // higher integrity: only the limited query is granted
     bool pathReadable =
         true;  // QueryFullProcessImageNameW succeeds (paths of 260+ units fail anyway)
 };
@@ -45,6 +53,9 @@ DWORD addProcess(const std::wstring& imagePath);
 void setProcessOpenable(DWORD processId, bool openable);
 void setProcessPathReadable(DWORD processId, bool readable);
 void endProcess(DWORD processId);  // destroys its windows too
+// The process ends (its windows with it) right after the next OpenProcess
+// has given a handle to it, before anything is asked of that handle.
+void endProcessOnceOpened(DWORD processId);
 void failProcessSnapshot(bool fail);
 int openProcessHandles();  // process and snapshot handles not yet closed
 
@@ -155,6 +166,18 @@ void moveToDesktop(HWND window, int desktop);
 void failDesktopQuery(HWND window, bool fail);  // IsWindowOnCurrentVirtualDesktop gives E_FAIL
 int desktopQueries();                           // calls made to the manager
 bool comInitialised();
+// The manager's objects belong to the shell's run that made them: after
+// stopShell or restartShell every question to one of them fails with
+// HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE), and while the shell is
+// stopped CoCreateInstance fails with the same. Windows cloaked for being on
+// another desktop stay cloaked meanwhile.
+void failEveryDesktopQuery(bool fail);  // every object, new ones too, gives E_FAIL
+// The shell restarts right after the manager has answered that many more
+// questions (1 or more), between one question and the next.
+void restartShellAfterDesktopQueries(int questions);
+int desktopManagersMade();      // objects CoCreateInstance gave since the reset
+int desktopManagersHeld();      // of them, not yet released
+int callsOnReleasedManagers();  // calls on an object after its last Release
 
 // ---- Cloaking -------------------------------------------------------------------
 
@@ -315,7 +338,8 @@ struct TrayIcon {
 };
 std::vector<TrayIcon> trayIcons();  // icons currently in the notification area
 // The shell ends (a crash, an update): the notification area forgets every
-// icon and refuses every request until the shell runs again.
+// icon and refuses every request until the shell runs again, and the
+// virtual-desktop manager's objects answer no more (see above).
 void stopShell();
 // The shell runs again with an empty notification area and broadcasts its
 // registered message "TaskbarCreated" to the top-level windows (stops it

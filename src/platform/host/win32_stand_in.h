@@ -184,6 +184,7 @@ typedef void* HGDIOBJ;
 // Processes.
 #define PROCESS_VM_READ 0x0010
 #define PROCESS_QUERY_INFORMATION 0x0400
+#define PROCESS_QUERY_LIMITED_INFORMATION 0x1000
 #define TH32CS_SNAPPROCESS 0x00000002
 
 typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
@@ -293,8 +294,18 @@ struct PROCESSENTRY32W {
     WCHAR szExeFile[MAX_PATH];
 };
 
+// What every COM object answers: its other interfaces and its reference count.
+struct IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE QueryInterface(REFIID interfaceId, void** object) = 0;
+    virtual ULONG STDMETHODCALLTYPE AddRef() = 0;
+    virtual ULONG STDMETHODCALLTYPE Release() = 0;
+
+protected:
+    ~IUnknown() = default;
+};
+
 // The shell's virtual-desktop manager: the one method the program relies on.
-struct IVirtualDesktopManager {
+struct IVirtualDesktopManager : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE IsWindowOnCurrentVirtualDesktop(HWND topLevelWindow,
                                                                       BOOL* onCurrentDesktop) = 0;
 

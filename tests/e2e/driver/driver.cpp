@@ -364,8 +364,9 @@ bool cmdWindows(const Args& args) {
 
 // What the product's catalogue lists, by the product's own code.
 bool cmdListSwitchable(const Args&) {
-    IVirtualDesktopManager* manager = createDesktopManager(GetForegroundWindow());
-    say(std::string("desktop-manager ") + (manager ? "present" : "absent"));
+    DesktopManagerLink manager;
+    manager.manager = createDesktopManager(GetForegroundWindow());
+    say(std::string("desktop-manager ") + (manager.manager ? "present" : "absent"));
     std::vector<HWND> handles;
     std::vector<WindowEntry> entries;
     buildWindowList(handles, entries, manager);
