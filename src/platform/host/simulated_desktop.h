@@ -213,6 +213,9 @@ std::vector<SyntheticKey> syntheticKeys();  // keybd_event calls of the product
 void takeHookAway(HHOOK hook);
 void takeHooksAway();  // every hook installed
 int hooksTakenAway();
+// Every thread that holds a hook waits for messages with none left to take:
+// whatever was asked of it is done.
+bool hookThreadsIdle();
 // The machine wakes from sleep: WM_POWERBROADCAST with PBT_APMRESUMEAUTOMATIC
 // to every top-level window, then, when a person woke it, with
 // PBT_APMRESUMESUSPEND. Posted to the windows of our own threads; message-only
