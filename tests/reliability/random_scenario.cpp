@@ -88,10 +88,11 @@ const std::vector<RandomScenario::WeightedAction>& RandomScenario::actions() {
         {3, &RandomScenario::altTabWaitTab},
         {2, &RandomScenario::typeTabWithoutAlt},
         {3, &RandomScenario::requestDemoOrder},
-        {6, &RandomScenario::letTimePass},
+        {5, &RandomScenario::letTimePass},
         {10, &RandomScenario::injectFault},
         {2, &RandomScenario::endSomeProcess},
         {1, &RandomScenario::lockWorkstation},
+        {1, &RandomScenario::sleepAndResume},
         {1, &RandomScenario::postMessagesToTheLoop},
         {1, &RandomScenario::openDesktopFurniture},
     };

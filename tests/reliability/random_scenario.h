@@ -90,6 +90,7 @@ private:
     void injectFault();
     void endSomeProcess();
     void lockWorkstation();
+    void sleepAndResume();
     void postMessagesToTheLoop();
 
     // Helpers of the actions.
