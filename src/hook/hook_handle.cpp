@@ -57,9 +57,24 @@ void renewKeyboardHook() {
     logMessage("The keyboard hook was put back.", "");
 }
 
+// The hook must answer within LowLevelHooksTimeout, or Windows takes it away,
+// and every key of the desktop waits for it meanwhile. The thread sleeps in
+// GetMessageW but for a few microseconds per key, so a higher priority costs
+// other programs nothing, and it lets the thread run at once on a busy
+// machine instead of queueing behind the programs of normal priority,
+// whose foreground program the scheduler boosts besides (Priority Boosts).
+// THREAD_PRIORITY_HIGHEST is the highest level of the normal priority class
+// (base 10, below the 11 from which a thread interferes with the system
+// itself); the time-critical level would be 15. A refusal changes nothing
+// but the speed.
+void raiseHookThreadPriority() {
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_HIGHEST);
+}
+
 }  // namespace
 
 void becomeHookThread() {
+    raiseHookThreadPriority();
     MSG message{};
     // A thread gets its message queue with its first call that needs one;
     // until then a request posted to it would be lost.

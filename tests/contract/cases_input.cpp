@@ -207,6 +207,24 @@ std::string injectedGenericAlt() {
     return out;
 }
 
+// A thread of its own, as the hook thread raises only its own priority.
+std::string threadPriorityOfItsOwn() {
+    std::string out;
+    std::thread([&out] {
+        const HANDLE self = GetCurrentThread();
+        note(out, "start", GetThreadPriority(self));
+        note(out, "highest", SetThreadPriority(self, THREAD_PRIORITY_HIGHEST));
+        note(out, "read", GetThreadPriority(self));
+        SetLastError(0);
+        note(out, "outOfRange", SetThreadPriority(self, 7));
+        note(out, "outOfRange.err", GetLastError());
+        note(out, "stillHighest", GetThreadPriority(self));
+        note(out, "normal", SetThreadPriority(self, THREAD_PRIORITY_NORMAL));
+        note(out, "readAgain", GetThreadPriority(self));
+    }).join();
+    return out;
+}
+
 std::string hookRefusals() {
     std::string out;
     SetLastError(0);
@@ -253,6 +271,12 @@ void addInputCases(std::vector<ContractCase>& cases) {
          "held.0x12=1 held.0xA4=1 held.0xA5=0 after.0x12=0 after.0xA4=0 after.0xA5=0 "
          "down=0x12/0x30 up=0x12/0x90 events=2",
          ""});
+    cases.push_back({"a thread raises its own priority to the highest of its class and back; a "
+                     "level out of range is refused",
+                     threadPriorityOfItsOwn,
+                     "start=0 highest=1 read=2 outOfRange=0 outOfRange.err=87 stillHighest=2 "
+                     "normal=1 readAgain=0",
+                     ""});
     cases.push_back({"a low-level hook is global only and needs a procedure", hookRefusals,
                      "threadHook=0 threadHook.err=1429 noProcedure=0 noProcedure.err=1427",
                      "threadHook=0 threadHook.err=87 noProcedure=0 noProcedure.err=1427"});

@@ -83,6 +83,12 @@ TEST_F(HookRenewalTest, FreshHookRefused_KeepsTheOldOne_AndSaysSoOnStandardError
     EXPECT_TRUE(renewalDone(firstHook));
 }
 
+// It answers every key of the desktop within a time limit, on a busy machine too.
+TEST_F(HookRenewalTest, HookThread_RunsAtTheHighestPriorityOfItsClass) {
+    startHook();
+    EXPECT_EQ(sim::hookThreadPriority(), THREAD_PRIORITY_HIGHEST);
+}
+
 TEST_F(HookRenewalTest, RequestBeforeTheHookThreadRuns_DoesNothing) {
     requestKeyboardHookRenewal();
     EXPECT_EQ(sim::installedHooks(), 0);

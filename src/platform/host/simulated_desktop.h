@@ -213,6 +213,9 @@ std::vector<SyntheticKey> syntheticKeys();  // keybd_event calls of the product
 void takeHookAway(HHOOK hook);
 void takeHooksAway();  // every hook installed
 int hooksTakenAway();
+// The priority (THREAD_PRIORITY_...) of the thread that owns the newest hook,
+// as it set it with SetThreadPriority; THREAD_PRIORITY_NORMAL unless it did.
+int hookThreadPriority();
 // Every thread that holds a hook waits for messages with none left to take:
 // whatever was asked of it is done.
 bool hookThreadsIdle();

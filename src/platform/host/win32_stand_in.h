@@ -198,6 +198,16 @@ typedef void* HGDIOBJ;
 #define WTS_SESSION_LOCK 0x7
 #define WTS_SESSION_UNLOCK 0x8
 
+// Thread priorities, relative to the process's priority class.
+#define THREAD_PRIORITY_LOWEST (-2)
+#define THREAD_PRIORITY_BELOW_NORMAL (-1)
+#define THREAD_PRIORITY_NORMAL 0
+#define THREAD_PRIORITY_ABOVE_NORMAL 1
+#define THREAD_PRIORITY_HIGHEST 2
+#define THREAD_PRIORITY_IDLE (-15)
+#define THREAD_PRIORITY_TIME_CRITICAL 15
+#define THREAD_PRIORITY_ERROR_RETURN 0x7FFFFFFF
+
 // Processes.
 #define PROCESS_VM_READ 0x0010
 #define PROCESS_QUERY_INFORMATION 0x0400
@@ -334,6 +344,9 @@ BOOL WINAPI Process32NextW(HANDLE snapshot, PROCESSENTRY32W* entry);
 void WINAPI Sleep(DWORD milliseconds);
 HMODULE WINAPI GetModuleHandleW(LPCWSTR moduleName);
 DWORD WINAPI GetCurrentThreadId();
+HANDLE WINAPI GetCurrentThread();  // a pseudo handle that means the calling thread
+BOOL WINAPI SetThreadPriority(HANDLE thread, int priority);
+int WINAPI GetThreadPriority(HANDLE thread);
 
 // user32: windows and their properties
 HWND WINAPI GetForegroundWindow();
