@@ -268,10 +268,14 @@ void spin() {
 }
 
 bool priorityNamed(const std::wstring& name, int& priority) {
-    if (name == L"normal") priority = THREAD_PRIORITY_NORMAL;
-    else if (name == L"above") priority = THREAD_PRIORITY_ABOVE_NORMAL;
-    else if (name == L"highest") priority = THREAD_PRIORITY_HIGHEST;
-    else return false;
+    if (name == L"normal")
+        priority = THREAD_PRIORITY_NORMAL;
+    else if (name == L"above")
+        priority = THREAD_PRIORITY_ABOVE_NORMAL;
+    else if (name == L"highest")
+        priority = THREAD_PRIORITY_HIGHEST;
+    else
+        return false;
     return true;
 }
 
@@ -296,8 +300,10 @@ bool cmdHookLatency(const Args& args) {
         const double start = nowMs();
         SendInput(1, &down, sizeof(INPUT));
         while (hookCalledAt.load() == 0 && nowMs() - start < 2000) Sleep(0);
-        if (hookCalledAt.load() == 0) ++missed;
-        else latencies.push_back(hookCalledAt.load() - start);
+        if (hookCalledAt.load() == 0)
+            ++missed;
+        else
+            latencies.push_back(hookCalledAt.load() - start);
         SendInput(1, &up, sizeof(INPUT));
         Sleep(static_cast<DWORD>(5 + (i * 7) % 21));
     }
@@ -305,8 +311,8 @@ bool cmdHookLatency(const Args& args) {
     for (std::thread& spinner : spinners) spinner.join();
     PostThreadMessageW(probe.threadId, WM_QUIT, 0, 0);
     hookThread.join();
-    say("hook-latency priority=" + toUtf8(args[1]) + " taken=" +
-        std::to_string(probe.priorityTaken.load()) + " busy=" + std::to_string(busy) +
+    say("hook-latency priority=" + toUtf8(args[1]) +
+        " taken=" + std::to_string(probe.priorityTaken.load()) + " busy=" + std::to_string(busy) +
         " events=" + std::to_string(latencies.size()) + " missed=" + std::to_string(missed) +
         " median-ms=" + millis(percentile(latencies, 0.5)) + " p95-ms=" +
         millis(percentile(latencies, 0.95)) + " p99-ms=" + millis(percentile(latencies, 0.99)) +

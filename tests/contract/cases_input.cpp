@@ -270,13 +270,15 @@ void addInputCases(std::vector<ContractCase>& cases) {
          injectedGenericAlt,
          "held.0x12=1 held.0xA4=1 held.0xA5=0 after.0x12=0 after.0xA4=0 after.0xA5=0 "
          "down=0x12/0x30 up=0x12/0x90 events=2",
+         "held.0x12=1 held.0xA4=1 held.0xA5=0 after.0x12=0 after.0xA4=0 after.0xA5=0 "
+         "down=0x12/0x10 up=0x12/0x90 events=2"});
+    cases.push_back(
+        {"a thread raises its own priority to the highest of its class and back; a "
+         "level out of range is refused",
+         threadPriorityOfItsOwn,
+         "start=0 highest=1 read=2 outOfRange=0 outOfRange.err=87 stillHighest=2 "
+         "normal=1 readAgain=0",
          ""});
-    cases.push_back({"a thread raises its own priority to the highest of its class and back; a "
-                     "level out of range is refused",
-                     threadPriorityOfItsOwn,
-                     "start=0 highest=1 read=2 outOfRange=0 outOfRange.err=87 stillHighest=2 "
-                     "normal=1 readAgain=0",
-                     ""});
     cases.push_back({"a low-level hook is global only and needs a procedure", hookRefusals,
                      "threadHook=0 threadHook.err=1429 noProcedure=0 noProcedure.err=1427",
                      "threadHook=0 threadHook.err=87 noProcedure=0 noProcedure.err=1427"});

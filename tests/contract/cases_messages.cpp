@@ -232,8 +232,9 @@ void addMessageCases(std::vector<ContractCase>& cases) {
          "destroyTheirs=0 destroyTheirs.err=5 theirsStays=1 destroyOwn=1 "
          "ownGone=0",
          ""});
-    cases.push_back({"a window of ours registers for the session's notices and gives each "
-                     "registration back",
-                     sessionNoticesRegistered,
-                     "register=1 registerAgain=1 unregister=1 unregisterAgain=1", ""});
+    cases.push_back(
+        {"a window of ours registers for the session's notices and gives each "
+         "registration back",
+         sessionNoticesRegistered, "register=1 registerAgain=1 unregister=1 unregisterAgain=1",
+         "register=1 registerAgain=1 unregister=0 unregisterAgain=0"});
 }

@@ -196,8 +196,8 @@ class SimKeyFlagsTest : public SimKeyboardTest, public ::testing::WithParamInter
 
 void play(const KeyStep& step) {
     if (step.injected) {
-        const DWORD flags = (step.down ? 0 : KEYEVENTF_KEYUP) |
-                            (step.extended ? KEYEVENTF_EXTENDEDKEY : 0);
+        const DWORD flags =
+            (step.down ? 0 : KEYEVENTF_KEYUP) | (step.extended ? KEYEVENTF_EXTENDEDKEY : 0);
         keybd_event(static_cast<BYTE>(step.key), 0, flags, 0);
     } else if (step.extended) {
         sim::pressExtendedKey(step.key, step.down);

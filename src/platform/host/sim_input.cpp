@@ -62,7 +62,8 @@ void updateKeyStateLocked(DWORD virtualKey, bool down, bool extended) {
     State& s = state();
     DWORD key = virtualKey & 0xFF;
     for (const KeyPair& pair : keyPairs) {
-        if (key == pair.generic) key = extended && pair.generic != VK_SHIFT ? pair.right : pair.left;
+        if (key == pair.generic)
+            key = extended && pair.generic != VK_SHIFT ? pair.right : pair.left;
         if (key != pair.left && key != pair.right) continue;
         s.keyDown[key] = down;
         s.keyDown[pair.generic] = s.keyDown[pair.left] || s.keyDown[pair.right];

@@ -561,8 +561,8 @@ bool cmdAnnounceTaskbar(const Args& args) {
 bool cmdResume(const Args&) {
     for (WPARAM event : {WPARAM{PBT_APMRESUMEAUTOMATIC}, WPARAM{PBT_APMRESUMESUSPEND}}) {
         DWORD_PTR answer = 0;
-        if (SendMessageTimeoutW(HWND_BROADCAST, WM_POWERBROADCAST, event, 0, SMTO_ABORTIFHUNG,
-                                5000, &answer) == 0)
+        if (SendMessageTimeoutW(HWND_BROADCAST, WM_POWERBROADCAST, event, 0, SMTO_ABORTIFHUNG, 5000,
+                                &answer) == 0)
             return fail("resume notice not answered");
     }
     say("resumed");
