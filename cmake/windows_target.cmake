@@ -8,8 +8,9 @@ target_sources(velmora PRIVATE ${CMAKE_SOURCE_DIR}/src/platform/clock_windows.cp
 add_compile_definitions(UNICODE _UNICODE _WIN32_WINNT=0x0A00 NTDDI_VERSION=0x0A000000)
 target_compile_definitions(velmora PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX)
 # The switchable-window test asks the window manager whether a window is
-# cloaked; linked after the product's library in every program that uses it.
-target_link_libraries(velmora PUBLIC dwmapi)
+# cloaked, and the shell-watch window asks for the session's lock and unlock
+# notices; linked after the product's library in every program that uses it.
+target_link_libraries(velmora PUBLIC dwmapi wtsapi32)
 
 add_executable(VelmoraDemo WIN32
   ${CMAKE_SOURCE_DIR}/src/app/entry_windows.cpp
@@ -35,9 +36,9 @@ add_executable(velmora_contract ${contract_cases}
 target_include_directories(velmora_contract PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
 
 # With MinGW, WIN32 above already links the WIN32 ones with -mwindows. The
-# contract cases ask the window manager too.
+# contract cases ask the window manager and the session's notices too.
 foreach(program VelmoraDemo velmora_driver velmora_fixture velmora_wine_bench velmora_contract)
-  target_link_libraries(${program} PRIVATE user32 gdi32 shell32 ole32 uuid dwmapi)
+  target_link_libraries(${program} PRIVATE user32 gdi32 shell32 ole32 uuid dwmapi wtsapi32)
   if(MINGW)
     target_link_options(${program} PRIVATE -municode -static -static-libgcc -static-libstdc++)
   endif()

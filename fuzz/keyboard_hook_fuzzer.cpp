@@ -6,13 +6,19 @@
 // the key state does not), or past the hook (an Alt key-up that went to
 // another desktop). A keyboard has a left and a right Alt key; the generic
 // VK_MENU is only their common state, so it reaches the hook alone, never
-// the key state. Whatever the stream:
+// the key state. The hook is also put back as the program does after a
+// resume: a fresh hook of the same procedure goes in first and the old one
+// comes out later, and Windows may take every hook away meanwhile. Whatever
+// the stream:
 // - only a Tab key-down is ever swallowed, and never while no Alt key is down
 //   once a second has passed since the last Alt key-down the hook saw (a
 //   fresher one is taken on the hook's word: Wine's key state lags it);
-// - a Tab key-down while Alt is down and seen by the hook is swallowed;
+// - a Tab key-down while Alt is down and seen by the hook is swallowed while
+//   a hook is in place, and never counted twice, even with two hooks in the
+//   chain;
 // - pressCount stays within 0..2 and is never above 0 without a pending
 //   switch, the state in which every later Alt+Tab is swallowed for nothing.
+#include <algorithm>
 #include <vector>
 
 #include "fuzz_support.h"
@@ -46,7 +52,10 @@ enum class Event {
     SwitchFoundDue,
     SignalsCleared,
     WalkthroughStep,
-    kMaxValue = WalkthroughStep  // what ConsumeEnum draws up to
+    FreshHookIn,
+    OldHookOut,
+    HooksTakenAway,
+    kMaxValue = HooksTakenAway  // what ConsumeEnum draws up to
 };
 
 bool altIsDown() {
@@ -64,17 +73,30 @@ DWORD pickKeyboardKey(FuzzedDataProvider& input) {
     return key == VK_MENU ? VK_LMENU : key;
 }
 
-HHOOK installedHook = nullptr;
+// Our hooks, oldest first: one, or two while the hook is being put back.
+std::vector<HHOOK> ourHooks;
 
 void installHook() {
-    installedHook =
+    const HHOOK hook =
         SetWindowsHookExW(WH_KEYBOARD_LL, keyboardHookProc, GetModuleHandleW(nullptr), 0);
-    require(installedHook != nullptr, "the hook installs");
+    require(hook != nullptr, "the hook installs");
+    ourHooks.push_back(hook);
 }
 
-void removeHook() {
-    UnhookWindowsHookEx(installedHook);
-    installedHook = nullptr;
+// Taken away by Windows or not, each handle is given back once.
+void removeHooks() {
+    for (HHOOK hook : ourHooks) UnhookWindowsHookEx(hook);
+    ourHooks.clear();
+}
+
+void freshHookIn() {
+    if (ourHooks.size() < 2) installHook();
+}
+
+void oldHookOut() {
+    if (ourHooks.size() < 2) return;
+    UnhookWindowsHookEx(ourHooks.front());
+    ourHooks.erase(ourHooks.begin());
 }
 
 void startAfresh() {
@@ -83,6 +105,7 @@ void startAfresh() {
     resetSwitchSignals();
     sim::clickWindow(
         sim::addAppWindow(L"Untitled - Notepad", L"C:\\Windows\\System32\\notepad.exe"));
+    ourHooks.clear();
     installHook();
 }
 
@@ -98,12 +121,18 @@ void userKey(FuzzedDataProvider& input) {
     const bool down = input.ConsumeBool();
     const bool altWasDown = altIsDown();
     const bool seenAlt = switchSignals.altHeld.load() == 1;
+    const bool hooked = sim::installedHooks() > 0;
+    const int32_t pressesBefore = switchSignals.pressCount.load();
     const DWORD time = nowMs();
     const bool swallowed = sim::pressKey(key, down);
     checkSwallowed(swallowed, key == VK_TAB && down, altWasDown, time);
-    if (isAltKey(key) && down) lastAltDownSeen = time;
-    if (key == VK_TAB && down && altWasDown && seenAlt) {
+    if (isAltKey(key) && down && hooked) lastAltDownSeen = time;
+    if (key == VK_TAB && down && altWasDown && seenAlt && hooked) {
         require(swallowed, "a Tab key-down while Alt is held is swallowed");
+    }
+    if (swallowed) {
+        require(switchSignals.pressCount.load() <= std::min(pressesBefore + 1, 2),
+                "a swallowed Tab is counted once at most, however many hooks of ours it met");
     }
 }
 
@@ -130,8 +159,10 @@ void hookOnly(FuzzedDataProvider& input) {
 void pastTheHook(FuzzedDataProvider& input) {
     const DWORD key = pickKeyboardKey(input);
     const bool down = input.ConsumeBool();
-    removeHook();
+    const std::vector<HHOOK> hooks = sim::installedHookHandles();
+    for (HHOOK hook : hooks) sim::takeHookAway(hook);
     sim::pressKey(key, down);
+    removeHooks();
     installHook();
 }
 
@@ -176,9 +207,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             case Event::WalkthroughStep:
                 if (!dispatching) raiseWalkthroughSwitch();
                 break;
+            case Event::FreshHookIn:
+                freshHookIn();
+                break;
+            case Event::OldHookOut:
+                oldHookOut();
+                break;
+            case Event::HooksTakenAway:
+                sim::takeHooksAway();
+                break;
         }
         checkSignals();
     }
-    removeHook();
+    removeHooks();
     return 0;
 }

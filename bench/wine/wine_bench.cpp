@@ -11,6 +11,10 @@
 //                          alone, for a CPU measurement from outside
 //   bench-switch [COUNT] [PAUSE]  Alt+Tab, then the time until the foreground
 //                          window is another one
+//   hook-latency PRIORITY [COUNT] [BUSY]  a key injected, then the time until
+//                          a low-level hook on a thread of the given priority
+//                          (normal, above, highest) is called, while BUSY
+//                          threads of normal priority keep the processors busy
 #include "windows/executable_name.h"
 #include "windows/switchable_window.h"
 #include "windows/window_entry.h"
@@ -20,12 +24,15 @@
 
 #include "../../tests/e2e/common/desktop.h"
 #include "../../tests/e2e/common/text.h"
+#include "../../tests/e2e/common/utf8.h"
 
 #include <fcntl.h>
 #include <io.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <thread>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -225,6 +232,95 @@ bool cmdBenchSwitch(const Args& args) {
     return timeouts == 0;
 }
 
+// ---- hook latency under load -------------------------------------------------
+
+constexpr WORD kProbeKey = 0x85;  // F22, swallowed by the probe hook
+std::atomic<double> hookCalledAt{0};
+std::atomic<bool> stopBusy{false};
+
+LRESULT CALLBACK probeHook(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HC_ACTION && reinterpret_cast<KBDLLHOOKSTRUCT*>(lParam)->vkCode == kProbeKey) {
+        if (wParam == WM_KEYDOWN || wParam == WM_SYSKEYDOWN) hookCalledAt.store(nowMs());
+        return 1;
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+struct ProbeThread {
+    int priority = THREAD_PRIORITY_NORMAL;
+    std::atomic<DWORD> threadId{0};
+    std::atomic<int> priorityTaken{0};
+};
+
+void runProbeThread(ProbeThread& probe) {
+    SetThreadPriority(GetCurrentThread(), probe.priority);
+    probe.priorityTaken = GetThreadPriority(GetCurrentThread());
+    HHOOK hook = SetWindowsHookExW(WH_KEYBOARD_LL, probeHook, GetModuleHandleW(nullptr), 0);
+    MSG message{};
+    PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
+    probe.threadId = GetCurrentThreadId();
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
+    UnhookWindowsHookEx(hook);
+}
+
+void spin() {
+    volatile unsigned long long counter = 0;
+    while (!stopBusy.load(std::memory_order_relaxed)) counter = counter + 1;
+}
+
+bool priorityNamed(const std::wstring& name, int& priority) {
+    if (name == L"normal")
+        priority = THREAD_PRIORITY_NORMAL;
+    else if (name == L"above")
+        priority = THREAD_PRIORITY_ABOVE_NORMAL;
+    else if (name == L"highest")
+        priority = THREAD_PRIORITY_HIGHEST;
+    else
+        return false;
+    return true;
+}
+
+// A key injected, then the time until the hook is called; keys 5 to 25 ms
+// apart, as a hand types, so that the hook thread has gone back to sleep.
+bool cmdHookLatency(const Args& args) {
+    if (!needArgs(args, 2, "hook-latency normal|above|highest [COUNT] [BUSY]")) return false;
+    ProbeThread probe;
+    if (!priorityNamed(args[1], probe.priority)) return needArgs(args, 99, "hook-latency PRIORITY");
+    const int count = args.size() > 2 ? intArg(args[2]) : 300;
+    const int busy = args.size() > 3 ? intArg(args[3]) : 0;
+    std::thread hookThread(runProbeThread, std::ref(probe));
+    while (probe.threadId.load() == 0) Sleep(1);
+    std::vector<std::thread> spinners;
+    for (int i = 0; i < busy; ++i) spinners.emplace_back(spin);
+    std::vector<double> latencies;
+    int missed = 0;
+    for (int i = 0; i < count; ++i) {
+        hookCalledAt.store(0);
+        INPUT down = keyInput(kProbeKey, false);
+        INPUT up = keyInput(kProbeKey, true);
+        const double start = nowMs();
+        SendInput(1, &down, sizeof(INPUT));
+        while (hookCalledAt.load() == 0 && nowMs() - start < 2000) Sleep(0);
+        if (hookCalledAt.load() == 0)
+            ++missed;
+        else
+            latencies.push_back(hookCalledAt.load() - start);
+        SendInput(1, &up, sizeof(INPUT));
+        Sleep(static_cast<DWORD>(5 + (i * 7) % 21));
+    }
+    stopBusy = true;
+    for (std::thread& spinner : spinners) spinner.join();
+    PostThreadMessageW(probe.threadId, WM_QUIT, 0, 0);
+    hookThread.join();
+    say("hook-latency priority=" + toUtf8(args[1]) +
+        " taken=" + std::to_string(probe.priorityTaken.load()) + " busy=" + std::to_string(busy) +
+        " events=" + std::to_string(latencies.size()) + " missed=" + std::to_string(missed) +
+        " median-ms=" + millis(percentile(latencies, 0.5)) + " p95-ms=" +
+        millis(percentile(latencies, 0.95)) + " p99-ms=" + millis(percentile(latencies, 0.99)) +
+        " max-ms=" + millis(percentile(latencies, 1)));
+    return true;
+}
+
 bool runCommand(const Args& args) {
     const std::wstring& name = args[0];
     if (name == L"bench-refresh") return cmdBenchRefresh(args);
@@ -232,6 +328,7 @@ bool runCommand(const Args& args) {
     if (name == L"bench-calls") return cmdBenchCalls(args);
     if (name == L"bench-idle-calls") return cmdBenchIdleCalls(args);
     if (name == L"idle-cycles") return cmdIdleCycles(args);
+    if (name == L"hook-latency") return cmdHookLatency(args);
     say("error unknown command");
     return false;
 }

@@ -10,6 +10,7 @@
 
 #include "base/app_globals.h"
 #include "app/purchase_prompts.h"
+#include "app/resume_watch.h"
 #include "hook/switch_signals.h"
 #include "res/resource.h"
 #include "windows/window_list.h"
@@ -65,6 +66,7 @@ LRESULT CALLBACK shellWatchWindowProc(HWND window, UINT message, WPARAM wParam, 
         markDesktopManagerStale();  // and the virtual-desktop manager is made anew
         return 0;
     }
+    noticeResumeOrUnlock(message, wParam);
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
@@ -74,14 +76,18 @@ LRESULT CALLBACK shellWatchWindowProc(HWND window, UINT message, WPARAM wParam, 
 // main thread pauses for up to 1.5 s at a time (walkthrough steps, the cue,
 // boxes), so the window that listens lives on a thread of its own that does
 // nothing but answer. It is hidden, untitled and a tool window: never a
-// window to switch to.
+// window to switch to. The same window hears the resume from sleep (sent to
+// every top-level window) and the unlock of the session, after which the
+// keyboard hook is put back.
 void shellWatchThreadMain() {
     taskbarCreatedMessage.store(RegisterWindowMessageW(L"TaskbarCreated"));
     registerWindowClass(kShellWatchClassName, shellWatchWindowProc);
     HWND window = CreateWindowExW(WS_EX_TOOLWINDOW, kShellWatchClassName, L"", WS_POPUP, 0, 0, 0, 0,
                                   nullptr, nullptr, appInstance, nullptr);
+    listenForResumeAndUnlock(window);
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
+    stopListeningForResumeAndUnlock(window);
     DestroyWindow(window);
 }
 

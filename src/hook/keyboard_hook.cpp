@@ -2,6 +2,7 @@
 
 #include "base/app_globals.h"
 #include "base/log.h"
+#include "hook/hook_handle.h"
 #include "hook/switch_signals.h"
 
 #include <atomic>
@@ -12,10 +13,6 @@
 #include <thread>
 
 namespace {
-
-// Written once by the hook thread when the hook is in place; read by the hook
-// procedure, on the same thread, whenever it passes an event on.
-HHOOK keyboardHook = nullptr;
 
 // What the layer above undoes before the program ends for want of the
 // shortcut; set before the hook thread starts.
@@ -105,21 +102,21 @@ LRESULT CALLBACK keyboardHookProc(int code, WPARAM message, LPARAM event) {
         swallowKeyEvent(message, *reinterpret_cast<const KBDLLHOOKSTRUCT*>(event))) {
         return 1;
     }
-    return CallNextHookEx(keyboardHook, code, message, event);
+    return CallNextHookEx(keyboardHook.load(std::memory_order_relaxed), code, message, event);
 }
 
 void hookThreadMain() {
-    HINSTANCE module = appInstance != nullptr ? appInstance : GetModuleHandleW(nullptr);
-    keyboardHook = SetWindowsHookExW(WH_KEYBOARD_LL, keyboardHookProc, module, 0);
-    if (keyboardHook == nullptr) {
+    becomeHookThread();
+    if (!installKeyboardHook()) {
         endWithoutShortcut();
     }
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) != 0) {
+        if (renewKeyboardHookOnRequest(message)) continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
-    UnhookWindowsHookEx(keyboardHook);
+    removeKeyboardHook();
 }
 
 void setShortcutFailureCleanup(ShortcutFailureCleanup cleanup) {

@@ -8,6 +8,7 @@
 #include <shellapi.h>
 #include <shobjidl.h>
 #include <tlhelp32.h>
+#include <wtsapi32.h>
 #else
 #include "platform/host/win32_stand_in.h"
 #endif

@@ -3,6 +3,7 @@
 #include "contract/contract.h"
 
 #include <atomic>
+#include <cstdio>
 #include <mutex>
 #include <thread>
 
@@ -124,6 +125,106 @@ std::string hookSeesAndSwallows() {
     return out;
 }
 
+// What a hook is given for the Alt key: its code and flags, down and up.
+struct AltEvent {
+    DWORD virtualKey;
+    DWORD flags;
+};
+std::vector<AltEvent> altEvents;
+
+LRESULT CALLBACK altHook(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HC_ACTION) {
+        const auto* event = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
+        const DWORD key = event->vkCode;
+        if (key == VK_MENU || key == VK_LMENU || key == VK_RMENU) {
+            std::lock_guard<std::mutex> guard(seenGuard);
+            altEvents.push_back({key, event->flags});
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+size_t altEventCount() {
+    std::lock_guard<std::mutex> guard(seenGuard);
+    return altEvents.size();
+}
+
+void runAltHookThread(HookThread& hooks) {
+    hooks.newest = SetWindowsHookExW(WH_KEYBOARD_LL, altHook, GetModuleHandleW(nullptr), 0);
+    MSG message{};
+    PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
+    hooks.threadId = GetCurrentThreadId();
+    hooks.ready = true;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
+    hooks.unhooked = UnhookWindowsHookEx(hooks.newest);
+}
+
+void noteAltState(std::string& out, const std::string& when) {
+    note(out, when + ".0x12", keyDown(VK_MENU));
+    note(out, when + ".0xA4", keyDown(VK_LMENU));
+    note(out, when + ".0xA5", keyDown(VK_RMENU));
+}
+
+void noteAltEvent(std::string& out, const std::string& which, size_t index) {
+    std::lock_guard<std::mutex> guard(seenGuard);
+    if (index >= altEvents.size()) {
+        note(out, which, "none");
+        return;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%02lX/0x%02lX",
+                  static_cast<unsigned long>(altEvents[index].virtualKey),
+                  static_cast<unsigned long>(altEvents[index].flags));
+    note(out, which, text);
+}
+
+// The generic Alt injected, with a key between its down and up so that the
+// window in front does not go into its menu: what the hook is given (code
+// and flags) and the key state of Alt and of the left and right Alt keys
+// while it is down and after.
+std::string injectedGenericAlt() {
+    {
+        std::lock_guard<std::mutex> guard(seenGuard);
+        altEvents.clear();
+    }
+    HookThread hooks;
+    hooks.thread = std::thread(runAltHookThread, std::ref(hooks));
+    world::waitUntil([&] { return hooks.ready.load(); });
+    std::string out;
+    keybd_event(VK_MENU, 0, 0, 0);
+    world::waitUntil([] { return altEventCount() >= 1 && keyDown(VK_MENU); });
+    noteAltState(out, "held");
+    keybd_event(passedKey, 0, 0, 0);
+    keybd_event(passedKey, 0, KEYEVENTF_KEYUP, 0);
+    keybd_event(VK_MENU, 0, KEYEVENTF_KEYUP, 0);
+    world::waitUntil([] { return altEventCount() >= 2 && !keyDown(VK_MENU); });
+    noteAltState(out, "after");
+    noteAltEvent(out, "down", 0);
+    noteAltEvent(out, "up", 1);
+    note(out, "events", static_cast<long long>(altEventCount()));
+    PostThreadMessageW(hooks.threadId, WM_QUIT, 0, 0);
+    hooks.thread.join();
+    return out;
+}
+
+// A thread of its own, as the hook thread raises only its own priority.
+std::string threadPriorityOfItsOwn() {
+    std::string out;
+    std::thread([&out] {
+        const HANDLE self = GetCurrentThread();
+        note(out, "start", GetThreadPriority(self));
+        note(out, "highest", SetThreadPriority(self, THREAD_PRIORITY_HIGHEST));
+        note(out, "read", GetThreadPriority(self));
+        SetLastError(0);
+        note(out, "outOfRange", SetThreadPriority(self, 7));
+        note(out, "outOfRange.err", GetLastError());
+        note(out, "stillHighest", GetThreadPriority(self));
+        note(out, "normal", SetThreadPriority(self, THREAD_PRIORITY_NORMAL));
+        note(out, "readAgain", GetThreadPriority(self));
+    }).join();
+    return out;
+}
+
 std::string hookRefusals() {
     std::string out;
     SetLastError(0);
@@ -162,6 +263,21 @@ void addInputCases(std::vector<ContractCase>& cases) {
          hookSeesAndSwallows,
          "installed=1 swallowedDown.state=0 passedDown.state=1 passedUp.state=0 seen=nSdi nSui "
          "nPdi oPdi nPui oPui  unhook=1 unhookAgain=0 unhookAgain.err=1404",
+         ""});
+    cases.push_back(
+        {"an injected generic Alt reaches the hook as 0x12, injected, with the Alt flag while "
+         "down and the up flag after; the left Alt's key state goes with it",
+         injectedGenericAlt,
+         "held.0x12=1 held.0xA4=1 held.0xA5=0 after.0x12=0 after.0xA4=0 after.0xA5=0 "
+         "down=0x12/0x30 up=0x12/0x90 events=2",
+         "held.0x12=1 held.0xA4=1 held.0xA5=0 after.0x12=0 after.0xA4=0 after.0xA5=0 "
+         "down=0x12/0x10 up=0x12/0x90 events=2"});
+    cases.push_back(
+        {"a thread raises its own priority to the highest of its class and back; a "
+         "level out of range is refused",
+         threadPriorityOfItsOwn,
+         "start=0 highest=1 read=2 outOfRange=0 outOfRange.err=87 stillHighest=2 "
+         "normal=1 readAgain=0",
          ""});
     cases.push_back({"a low-level hook is global only and needs a procedure", hookRefusals,
                      "threadHook=0 threadHook.err=1429 noProcedure=0 noProcedure.err=1427",

@@ -188,6 +188,19 @@ std::string broadcastReachesTopLevelWindowsOnly() {
     return out;
 }
 
+// A window of ours asks for the session's lock and unlock notices, twice,
+// and gives each registration back before it is destroyed.
+std::string sessionNoticesRegistered() {
+    std::string out;
+    HWND window = openRecordingWindow();
+    note(out, "register", WTSRegisterSessionNotification(window, NOTIFY_FOR_THIS_SESSION));
+    note(out, "registerAgain", WTSRegisterSessionNotification(window, NOTIFY_FOR_THIS_SESSION));
+    note(out, "unregister", WTSUnRegisterSessionNotification(window));
+    note(out, "unregisterAgain", WTSUnRegisterSessionNotification(window));
+    DestroyWindow(window);
+    return out;
+}
+
 }  // namespace
 
 void addMessageCases(std::vector<ContractCase>& cases) {
@@ -219,4 +232,9 @@ void addMessageCases(std::vector<ContractCase>& cases) {
          "destroyTheirs=0 destroyTheirs.err=5 theirsStays=1 destroyOwn=1 "
          "ownGone=0",
          ""});
+    cases.push_back(
+        {"a window of ours registers for the session's notices and gives each "
+         "registration back",
+         sessionNoticesRegistered, "register=1 registerAgain=1 unregister=1 unregisterAgain=1",
+         "register=1 registerAgain=1 unregister=0 unregisterAgain=0"});
 }

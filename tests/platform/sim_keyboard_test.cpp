@@ -171,4 +171,84 @@ TEST_F(SimKeyboardTest, KeyState_SeenFromTheHook_IsTheStateBeforeTheEvent) {
     EXPECT_EQ(altDuringHook, static_cast<SHORT>(0x8000));
 }
 
+// The flags of KBDLLHOOKSTRUCT as Microsoft documents them: LLKHF_EXTENDED
+// (0x01) for a key of the right-hand group, LLKHF_INJECTED (0x10) for a
+// synthetic event, LLKHF_ALTDOWN (0x20) while an Alt key is down (an Alt
+// key-down itself included), LLKHF_UP (0x80) on a key-up.
+struct KeyStep {
+    DWORD key;
+    bool down;
+    bool injected = false;
+    bool extended = false;
+};
+
+struct FlagsCase {
+    const char* name;
+    std::vector<KeyStep> steps;
+    std::vector<DWORD> flags;  // what the hook saw of each step
+};
+
+void PrintTo(const FlagsCase& flagsCase, std::ostream* out) {
+    *out << flagsCase.name;
+}
+
+class SimKeyFlagsTest : public SimKeyboardTest, public ::testing::WithParamInterface<FlagsCase> {};
+
+void play(const KeyStep& step) {
+    if (step.injected) {
+        const DWORD flags =
+            (step.down ? 0 : KEYEVENTF_KEYUP) | (step.extended ? KEYEVENTF_EXTENDEDKEY : 0);
+        keybd_event(static_cast<BYTE>(step.key), 0, flags, 0);
+    } else if (step.extended) {
+        sim::pressExtendedKey(step.key, step.down);
+    } else {
+        sim::pressKey(step.key, step.down);
+    }
+}
+
+TEST_P(SimKeyFlagsTest, HookSeesTheDocumentedFlags) {
+    hookA = SetWindowsHookExW(WH_KEYBOARD_LL, procA, GetModuleHandleW(nullptr), 0);
+    for (const KeyStep& step : GetParam().steps) play(step);
+    ASSERT_EQ(seen.size(), GetParam().flags.size());
+    for (size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].flags, GetParam().flags[i]) << "event " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Events, SimKeyFlagsTest,
+    ::testing::Values(
+        FlagsCase{"LetterWithoutAlt", {{'A', true}, {'A', false}}, {0x00, 0x80}},
+        FlagsCase{"LeftAltTab",
+                  {{VK_LMENU, true}, {VK_TAB, true}, {VK_TAB, false}, {VK_LMENU, false}},
+                  {0x20, 0x20, 0xA0, 0x80}},
+        FlagsCase{"RightAlt", {{VK_RMENU, true}, {VK_RMENU, false}}, {0x21, 0x81}},
+        FlagsCase{"LeftAltLetGoWhileRightAltIsHeld",
+                  {{VK_LMENU, true}, {VK_RMENU, true}, {VK_LMENU, false}, {VK_RMENU, false}},
+                  {0x20, 0x21, 0xA0, 0x81}},
+        FlagsCase{"InjectedAlt", {{VK_MENU, true, true}, {VK_MENU, false, true}}, {0x30, 0x90}},
+        FlagsCase{"InjectedExtendedAlt",
+                  {{VK_MENU, true, true, true}, {VK_MENU, false, true, true}},
+                  {0x31, 0x91}}),
+    [](const ::testing::TestParamInfo<FlagsCase>& info) { return std::string(info.param.name); });
+
+// The generic Alt stands for the left one, or the right one when marked
+// extended; either side holds VK_MENU down.
+TEST_F(SimKeyboardTest, InjectedGenericAlt_HoldsTheLeftAltDown_OrTheRightWhenExtended) {
+    keybd_event(VK_MENU, 0, 0, 0);
+    EXPECT_TRUE(sim::keyIsDown(VK_MENU));
+    EXPECT_TRUE(sim::keyIsDown(VK_LMENU));
+    EXPECT_FALSE(sim::keyIsDown(VK_RMENU));
+    keybd_event(VK_MENU, 0, KEYEVENTF_KEYUP, 0);
+    EXPECT_FALSE(sim::keyIsDown(VK_MENU));
+    EXPECT_FALSE(sim::keyIsDown(VK_LMENU));
+
+    keybd_event(VK_MENU, 0, KEYEVENTF_EXTENDEDKEY, 0);
+    EXPECT_TRUE(sim::keyIsDown(VK_RMENU));
+    EXPECT_FALSE(sim::keyIsDown(VK_LMENU));
+    keybd_event(VK_MENU, 0, KEYEVENTF_EXTENDEDKEY | KEYEVENTF_KEYUP, 0);
+    EXPECT_FALSE(sim::keyIsDown(VK_MENU));
+    EXPECT_FALSE(sim::keyIsDown(VK_RMENU));
+}
+
 }  // namespace

@@ -91,6 +91,7 @@ private:
     void injectFault();
     void endSomeProcess();
     void lockWorkstation();
+    void sleepAndResume();
     void postMessagesToTheLoop();
     void restartExplorer();
 

@@ -1,6 +1,7 @@
 // What the user and the system do between cycles of the loop.
 #include "reliability/random_scenario.h"
 
+#include "hook/hook_handle.h"
 #include "hook/switch_signals.h"
 
 #include <algorithm>
@@ -460,6 +461,25 @@ void RandomScenario::lockWorkstation() {
     note("lock the workstation");
     sim::clearForeground();
     cycles(between(1, 5));
+}
+
+// The machine sleeps and resumes, and the program asks for a fresh hook one
+// or more times (its listening window is not part of these runs). Windows may
+// have taken the hook away meanwhile; if it has not, the user presses Alt+Tab
+// while the hook is being replaced. Either way exactly one hook is left.
+void RandomScenario::sleepAndResume() {
+    const bool takenAway = chance(0.5);
+    const int requests = between(1, 3);
+    note(std::string("sleep and resume, the hook ") + (takenAway ? "taken away" : "still there") +
+         ", " + std::to_string(requests) + " request(s) for a fresh one");
+    if (takenAway) sim::takeHooksAway();
+    for (int i = 0; i < requests; ++i) requestKeyboardHookRenewal();
+    if (!takenAway) pressAltTab(1, false);
+    const bool settled = waitUntil([] {
+        return sim::installedHooks() == 1 && sim::hookThreadsIdle() &&
+               sim::threadsWaitingForMessages() == 1;
+    });
+    if (!settled) fail("not exactly one hook in place after a resume");
 }
 
 // Messages for the main thread (as the tray's would be): the loop takes one a

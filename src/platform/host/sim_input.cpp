@@ -9,7 +9,6 @@ namespace {
 constexpr DWORD errorInvalidHookHandle = 1404;
 constexpr DWORD errorInvalidFilterProc = 1427;
 constexpr DWORD errorGlobalOnlyHook = 1429;
-constexpr DWORD injectedFlag = 0x10;  // LLKHF_INJECTED
 
 // One pass of an event through the chain on this thread; CallNextHookEx
 // continues from the procedure that is running.
@@ -42,12 +41,53 @@ bool isAltKey(DWORD virtualKey) {
     return virtualKey == VK_MENU || virtualKey == VK_LMENU || virtualKey == VK_RMENU;
 }
 
-void updateKeyStateLocked(DWORD virtualKey, bool down) {
+// The generic Shift, Ctrl and Alt stand for one key of a pair: the left one,
+// or for Ctrl and Alt the right one when the event is marked extended (the
+// right-hand Ctrl and Alt are extended keys; the right Shift is told apart by
+// its scan code alone, which the simulation leaves out).
+struct KeyPair {
+    DWORD generic;
+    DWORD left;
+    DWORD right;
+};
+constexpr KeyPair keyPairs[] = {
+    {VK_SHIFT, 0xA0, 0xA1}, {VK_CONTROL, 0xA2, VK_RCONTROL}, {VK_MENU, VK_LMENU, VK_RMENU}};
+
+// A key of the right-hand group, whichever way the event came.
+bool rightHandKey(DWORD virtualKey) {
+    return virtualKey == VK_RMENU || virtualKey == VK_RCONTROL;
+}
+
+void updateKeyStateLocked(DWORD virtualKey, bool down, bool extended) {
     State& s = state();
-    s.keyDown[virtualKey & 0xFF] = down;
-    if (virtualKey == VK_LMENU || virtualKey == VK_RMENU) {
-        s.keyDown[VK_MENU] = s.keyDown[VK_LMENU] || s.keyDown[VK_RMENU];
+    DWORD key = virtualKey & 0xFF;
+    for (const KeyPair& pair : keyPairs) {
+        if (key == pair.generic)
+            key = extended && pair.generic != VK_SHIFT ? pair.right : pair.left;
+        if (key != pair.left && key != pair.right) continue;
+        s.keyDown[key] = down;
+        s.keyDown[pair.generic] = s.keyDown[pair.left] || s.keyDown[pair.right];
+        return;
     }
+    s.keyDown[key] = down;
+}
+
+// What KBDLLHOOKSTRUCT's flags say of the event: extended key, injected, Alt
+// down (the context code: an Alt key-down itself counts, an Alt key-up
+// leaves it only when the other Alt key is still down), key up.
+DWORD hookFlagsLocked(DWORD virtualKey, bool down, bool extended, bool injected) {
+    const State& s = state();
+    DWORD flags = 0;
+    if (extended) flags |= LLKHF_EXTENDED;
+    if (injected) flags |= LLKHF_INJECTED;
+    if (!down) flags |= LLKHF_UP;
+    bool altDown = s.keyDown[VK_MENU];
+    if (isAltKey(virtualKey)) {
+        const bool right = virtualKey == VK_RMENU || (virtualKey == VK_MENU && extended);
+        altDown = down || s.keyDown[right ? VK_LMENU : VK_RMENU];
+    }
+    if (altDown) flags |= LLKHF_ALTDOWN;
+    return flags;
 }
 
 // The hooks of a thread go when it ends, as the system removes them.
@@ -69,9 +109,11 @@ thread_local HookOwnerExit hookOwnerExit;
 
 // Runs one key event through the hooks; an event no hook swallowed updates
 // the key state and reaches the foreground window. True when swallowed.
-bool processKey(DWORD virtualKey, bool down, DWORD scanCode, DWORD flags, ULONG_PTR extraInfo) {
+bool processKey(DWORD virtualKey, bool down, DWORD scanCode, bool extended, bool injected,
+                ULONG_PTR extraInfo) {
     std::vector<HOOKPROC> procedures;
     UINT message;
+    DWORD flags;
     {
         std::lock_guard<std::mutex> guard(simMutex());
         State& s = state();
@@ -79,6 +121,7 @@ bool processKey(DWORD virtualKey, bool down, DWORD scanCode, DWORD flags, ULONG_
         bool system = isAltKey(virtualKey) || s.keyDown[VK_MENU] || s.keyDown[VK_LMENU] ||
                       s.keyDown[VK_RMENU];
         message = system ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
+        flags = hookFlagsLocked(virtualKey, down, extended, injected);
     }
     KBDLLHOOKSTRUCT event{virtualKey, scanCode, flags, static_cast<DWORD>(nowMilliseconds()),
                           extraInfo};
@@ -87,7 +130,7 @@ bool processKey(DWORD virtualKey, bool down, DWORD scanCode, DWORD flags, ULONG_
         return true;
     }
     std::lock_guard<std::mutex> guard(simMutex());
-    updateKeyStateLocked(virtualKey, down);
+    updateKeyStateLocked(virtualKey, down, extended);
     state().deliveredKeys.push_back({state().foreground, virtualKey, down});
     return false;
 }
@@ -152,7 +195,8 @@ void WINAPI keybd_event(BYTE virtualKey, BYTE scanCode, DWORD flags, ULONG_PTR e
         state().syntheticKeys.push_back({virtualKey, flags});
         state().keyTapSinceRequest = true;
     }
-    processKey(virtualKey, (flags & KEYEVENTF_KEYUP) == 0, scanCode, injectedFlag, extraInfo);
+    processKey(virtualKey, (flags & KEYEVENTF_KEYUP) == 0, scanCode,
+               (flags & KEYEVENTF_EXTENDEDKEY) != 0 || rightHandKey(virtualKey), true, extraInfo);
 }
 
 SHORT WINAPI GetAsyncKeyState(int virtualKey) {
@@ -164,7 +208,11 @@ SHORT WINAPI GetAsyncKeyState(int virtualKey) {
 namespace sim {
 
 bool pressKey(DWORD virtualKey, bool down) {
-    return processKey(virtualKey, down, 0, 0, 0);
+    return processKey(virtualKey, down, 0, rightHandKey(virtualKey), false, 0);
+}
+
+bool pressExtendedKey(DWORD virtualKey, bool down) {
+    return processKey(virtualKey, down, 0, true, false, 0);
 }
 
 void tapKey(DWORD virtualKey) {

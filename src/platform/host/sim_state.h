@@ -152,6 +152,8 @@ struct State {
     bool windowManagerPresent = true;  // dwmapi and the desktop window manager
 
     std::vector<Hook> hooks;  // newest first
+    int hooksTakenAway = 0;
+    std::map<HWND, int> sessionWatchers;  // registrations for WM_WTSSESSION_CHANGE per window
     bool hookInstallationFails = false;
     bool keyDown[256] = {};
     std::vector<KeyDelivery> deliveredKeys;

@@ -203,6 +203,9 @@ void setWindowManagerPresent(bool present);
 // that gets through updates the key state (either Alt key also sets VK_MENU)
 // and reaches the foreground window.
 bool pressKey(DWORD virtualKey, bool down);
+// The same with a key of the right-hand group (the right Alt and Ctrl are such
+// keys): its event carries LLKHF_EXTENDED.
+bool pressExtendedKey(DWORD virtualKey, bool down);
 void tapKey(DWORD virtualKey);  // down then up
 bool keyIsDown(DWORD virtualKey);
 int installedHooks();
@@ -222,6 +225,35 @@ struct SyntheticKey {
     DWORD flags;
 };
 std::vector<SyntheticKey> syntheticKeys();  // keybd_event calls of the product
+
+// ---- Sleep, the lock screen, and hooks that Windows takes away ------------------
+
+// Windows removes a low-level hook whose procedure did not answer within its
+// time limit, and "on Windows 7 and later, the hook is silently removed
+// without being called" (LowLevelKeyboardProc): it is called no more, nothing
+// tells its thread, and UnhookWindowsHookEx on it fails with
+// ERROR_INVALID_HOOK_HANDLE (1404) as for any handle that is not a hook.
+void takeHookAway(HHOOK hook);
+void takeHooksAway();  // every hook installed
+int hooksTakenAway();
+// The priority (THREAD_PRIORITY_...) of the thread that owns the newest hook,
+// as it set it with SetThreadPriority; THREAD_PRIORITY_NORMAL unless it did.
+int hookThreadPriority();
+// Every thread that holds a hook waits for messages with none left to take:
+// whatever was asked of it is done.
+bool hookThreadsIdle();
+// The machine wakes from sleep: WM_POWERBROADCAST with PBT_APMRESUMEAUTOMATIC
+// to every top-level window, then, when a person woke it, with
+// PBT_APMRESUMESUSPEND. Posted to the windows of our own threads; message-only
+// windows get none.
+void resumeFromSleep(bool byUser = true);
+// The session is locked or unlocked: WM_WTSSESSION_CHANGE (WTS_SESSION_LOCK
+// or WTS_SESSION_UNLOCK, the session id in lParam) to each window registered
+// with WTSRegisterSessionNotification, once however often it registered.
+void lockSession();
+void unlockSession();
+constexpr DWORD kSessionId = 1;
+int sessionNotificationWindows();  // windows registered, not yet unregistered
 
 // ---- Message boxes, dialogs, menus -----------------------------------------------
 

@@ -112,7 +112,10 @@ typedef void* HGDIOBJ;
 #define WM_LBUTTONDBLCLK 0x0203
 #define WM_RBUTTONDOWN 0x0204
 #define WM_RBUTTONUP 0x0205
+#define WM_POWERBROADCAST 0x0218
+#define WM_WTSSESSION_CHANGE 0x02B1
 #define WM_USER 0x0400
+#define WM_APP 0x8000
 #define PM_NOREMOVE 0x0000
 #define PM_REMOVE 0x0001
 
@@ -167,7 +170,13 @@ typedef void* HGDIOBJ;
 #define VK_MENU 0x12
 #define VK_LMENU 0xA4
 #define VK_RMENU 0xA5
+#define VK_RCONTROL 0xA3
+#define KEYEVENTF_EXTENDEDKEY 0x0001
 #define KEYEVENTF_KEYUP 0x0002
+#define LLKHF_EXTENDED 0x01
+#define LLKHF_INJECTED 0x10
+#define LLKHF_ALTDOWN 0x20
+#define LLKHF_UP 0x80
 #define WH_KEYBOARD_LL 13
 #define HC_ACTION 0
 
@@ -180,6 +189,24 @@ typedef void* HGDIOBJ;
 #define NIF_TIP 0x00000004
 #define MF_STRING 0x00000000L
 #define TPM_RIGHTBUTTON 0x0002L
+
+// Power and session notices.
+#define PBT_APMSUSPEND 0x0004
+#define PBT_APMRESUMESUSPEND 0x0007
+#define PBT_APMRESUMEAUTOMATIC 0x0012
+#define NOTIFY_FOR_THIS_SESSION 0
+#define WTS_SESSION_LOCK 0x7
+#define WTS_SESSION_UNLOCK 0x8
+
+// Thread priorities, relative to the process's priority class.
+#define THREAD_PRIORITY_LOWEST (-2)
+#define THREAD_PRIORITY_BELOW_NORMAL (-1)
+#define THREAD_PRIORITY_NORMAL 0
+#define THREAD_PRIORITY_ABOVE_NORMAL 1
+#define THREAD_PRIORITY_HIGHEST 2
+#define THREAD_PRIORITY_IDLE (-15)
+#define THREAD_PRIORITY_TIME_CRITICAL 15
+#define THREAD_PRIORITY_ERROR_RETURN 0x7FFFFFFF
 
 // Processes.
 #define PROCESS_VM_READ 0x0010
@@ -328,6 +355,9 @@ BOOL WINAPI Process32NextW(HANDLE snapshot, PROCESSENTRY32W* entry);
 void WINAPI Sleep(DWORD milliseconds);
 HMODULE WINAPI GetModuleHandleW(LPCWSTR moduleName);
 DWORD WINAPI GetCurrentThreadId();
+HANDLE WINAPI GetCurrentThread();  // a pseudo handle that means the calling thread
+BOOL WINAPI SetThreadPriority(HANDLE thread, int priority);
+int WINAPI GetThreadPriority(HANDLE thread);
 
 // user32: windows and their properties
 HWND WINAPI GetForegroundWindow();
@@ -406,6 +436,10 @@ BOOL WINAPI UnhookWindowsHookEx(HHOOK hook);
 BOOL WINAPI Shell_NotifyIconW(DWORD command, NOTIFYICONDATAW* data);
 HINSTANCE WINAPI ShellExecuteW(HWND owner, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters,
                                LPCWSTR directory, int showCommand);
+
+// wtsapi32: a window that hears WM_WTSSESSION_CHANGE
+BOOL WINAPI WTSRegisterSessionNotification(HWND window, DWORD flags);
+BOOL WINAPI WTSUnRegisterSessionNotification(HWND window);
 
 // dwmapi: whether the window manager keeps a window off the screen ("cloaked")
 // although user32 calls it visible; any nonzero value is one of the reasons.

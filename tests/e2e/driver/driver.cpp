@@ -32,6 +32,11 @@
 //   when a change that changes nothing is accepted; forget removes it, as a
 //   restarted shell has) | announce-taskbar [wait] (broadcasts
 //   "TaskbarCreated"; with wait, until every window has answered)
+//   resume (the machine woke from sleep: WM_POWERBROADCAST with
+//   PBT_APMRESUMEAUTOMATIC, then PBT_APMRESUMESUSPEND, sent to every
+//   top-level window; returns once all have answered) | session-unlock
+//   (WM_WTSSESSION_CHANGE with WTS_SESSION_UNLOCK, sent to the product's
+//   hidden top-level "VelmoraShellWatch" window, which registered for it)
 //   sleep MS
 // The measurements of scripts/bench are velmora_wine_bench.exe's
 // (bench/wine/wine_bench.cpp).
@@ -552,6 +557,32 @@ bool cmdAnnounceTaskbar(const Args& args) {
     return PostMessageW(HWND_BROADCAST, message, 0, 0) != FALSE ? true : fail("broadcast refused");
 }
 
+// What the system tells every top-level window as the machine resumes from
+// sleep, sent so that whatever the windows did is done when this returns.
+bool cmdResume(const Args&) {
+    for (WPARAM event : {WPARAM{PBT_APMRESUMEAUTOMATIC}, WPARAM{PBT_APMRESUMESUSPEND}}) {
+        DWORD_PTR answer = 0;
+        if (SendMessageTimeoutW(HWND_BROADCAST, WM_POWERBROADCAST, event, 0, SMTO_ABORTIFHUNG, 5000,
+                                &answer) == 0)
+            return fail("resume notice not answered");
+    }
+    say("resumed");
+    return true;
+}
+
+// Wine has no lock screen: the unlock notice goes to the window that asked
+// for the session's notices, as the session manager sends it.
+bool cmdSessionUnlock(const Args&) {
+    HWND watch = FindWindowW(L"VelmoraShellWatch", nullptr);
+    if (watch == nullptr) return fail("no VelmoraShellWatch window");
+    DWORD_PTR answer = 0;
+    if (SendMessageTimeoutW(watch, WM_WTSSESSION_CHANGE, WTS_SESSION_UNLOCK, 1, SMTO_ABORTIFHUNG,
+                            5000, &answer) == 0)
+        return fail("unlock notice not answered");
+    say("unlocked " + handleText(watch));
+    return true;
+}
+
 // The text of a window and of each of its descendants, read as the window
 // itself answers WM_GETTEXT (an edit control's contents, for instance).
 bool cmdText(const Args& args) {
@@ -750,6 +781,8 @@ bool runCommand(const Args& args) {
     if (name == L"alt-tab-every") return cmdAltTabEvery(args);
     if (name == L"tray-icon") return cmdTrayIcon(args);
     if (name == L"announce-taskbar") return cmdAnnounceTaskbar(args);
+    if (name == L"resume") return cmdResume(args);
+    if (name == L"session-unlock") return cmdSessionUnlock(args);
     if (name == L"sleep") return cmdSleep(args);
     return fail("unknown command: " + toUtf8(name));
 }
