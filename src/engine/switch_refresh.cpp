@@ -20,11 +20,14 @@ namespace {
 // The window the lists are made for: the window in front when the refresh
 // on a foreground change would be made for it, with its title as it reads
 // now; else (an empty or passed-over title, the taskbar, a dialog box) the
-// window they were made for last, as that refresh leaves them.
+// window they were made for last, as that refresh leaves them, while it is
+// open: what was learned for a window that has closed is forgotten, never
+// recalled.
 HWND listsOwnerFor(SwitchLoopState& state, HWND foreground) {
     const std::string title = readAnsiTitle(foreground);
     if (title.empty() || isPassedOverTitle(title) || hasSkippedClass(foreground)) {
-        return state.listsOwner;
+        if (state.listsOwner == nullptr || IsWindow(state.listsOwner)) return state.listsOwner;
+        return foreground;
     }
     state.currentTitle = title;
     state.lastRefreshedTitle = title;
