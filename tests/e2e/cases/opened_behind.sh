@@ -1,10 +1,10 @@
 # A window that opens behind the one in front, without taking the front, is
 # reached by Alt+Tab under Wine. Three windows of the Paint stand-in, Doc 1
-# in front, its lists made; then another program opens "Behind" at the
-# bottom of the z-order (SW_SHOWNOACTIVATE, then HWND_BOTTOM), and Doc 1
-# stays in front. One Alt+Tab and at most four double presses bring it
-# forward, where the lists made when Doc 1 came forward go round Doc 1's
-# three companions for ever.
+# in front, its lists made; then another program opens "Behind" without
+# activation (SW_SHOWNOACTIVATE, then HWND_BOTTOM), and Doc 1 stays in
+# front. One Alt+Tab and at most four double presses bring it forward, where
+# the lists made when Doc 1 came forward go round Doc 1's two companions for
+# ever.
 
 test_opened_behind() {
   start_bg app "$E2E_PRODUCT"
@@ -23,7 +23,10 @@ test_opened_behind() {
   echo "Doc 1 is $doc1, the window opened behind is $behind"
   drv wait-steady 3000 300 + wait-foreground 0 "hwnd=$doc1" >/dev/null ||
     { check_failed "the window opened behind took the front from Doc 1"; return 1; }
-
+  # Where it stands among the switchable windows, for the log: Wine 8.0 enumerates
+  # it first although it is not in front (on Windows it would be last, which the
+  # host tests cover), so one Alt+Tab may reach it directly.
+  drv list-switchable
   local front=$doc1 next gesture reached=""
   for gesture in alt-tab alt-tab-tab alt-tab-tab alt-tab-tab alt-tab-tab; do
     next=$(switch_away "$front" "$gesture") ||
