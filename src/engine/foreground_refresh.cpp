@@ -33,16 +33,6 @@ bool everyListedWindowMinimised(const std::vector<WindowEntry>& windowList) {
     return all;
 }
 
-// The taskbar and dialog boxes are never switch origins.
-bool hasSkippedClass(HWND window) {
-    WCHAR name[kClassNameUnits] = {};
-    const int length = GetClassNameW(window, name, kClassNameUnits);
-    if (length <= 0) return false;
-    const int kept = length < kClassNameUnits ? length : kClassNameUnits - 1;
-    const std::wstring className(name, static_cast<size_t>(kept));
-    return className == L"Shell_TrayWnd" || className == L"#32770";
-}
-
 bool isDemoExecutable(const std::string& exe) {
     for (const char* demo : {"notepad", "explorer", "mspaint", "VelmoraDemo"}) {
         if (sameExecutableName(exe, demo)) return true;
@@ -70,6 +60,34 @@ void reportSlowRefresh(int64_t elapsed) {
 
 }  // namespace
 
+// The taskbar and dialog boxes are never switch origins.
+bool hasSkippedClass(HWND window) {
+    WCHAR name[kClassNameUnits] = {};
+    const int length = GetClassNameW(window, name, kClassNameUnits);
+    if (length <= 0) return false;
+    const int kept = length < kClassNameUnits ? length : kClassNameUnits - 1;
+    const std::wstring className(name, static_cast<size_t>(kept));
+    return className == L"Shell_TrayWnd" || className == L"#32770";
+}
+
+// The system's own switcher and the launcher that calls up windows: never
+// origins of a switch of ours.
+bool isPassedOverTitle(const std::string& title) {
+    return title == kTaskViewTitle || title == kPowerLauncherTitle;
+}
+
+std::string successorsOf(const SwitchLoopState& state, HWND window) {
+    return findSuccessors(state.switchOrderRules, executableName(window));
+}
+
+void rebuildLists(SwitchLoopState& state, HWND window, const std::string& successors) {
+    buildWindowList(state.handleList, state.windowList, state.desktopManager);
+    state.candidateList.clear();
+    recallTransition(state, window);
+    rankCandidates(successors, state.windowList, window, state.candidateList);
+    state.listsOwner = window;
+}
+
 CycleGoesOn onForegroundChanged(SwitchLoopState& state, HWND foreground) {
     state.allMinimised = false;
     state.currentTitle = readAnsiTitle(foreground);
@@ -84,8 +102,7 @@ CycleGoesOn onForegroundChanged(SwitchLoopState& state, HWND foreground) {
         state.lastSeenForeground = foreground;
         return CycleGoesOn::RestartAtOnce;
     }
-    if (state.currentTitle == state.lastRefreshedTitle || state.currentTitle == kTaskViewTitle ||
-        state.currentTitle == kPowerLauncherTitle) {
+    if (state.currentTitle == state.lastRefreshedTitle || isPassedOverTitle(state.currentTitle)) {
         state.lastSeenForeground = foreground;
         return CycleGoesOn::ToMessagePump;
     }
@@ -100,11 +117,7 @@ bool doWork(SwitchLoopState& state, HWND foreground) {
     const std::string exe = executableName(foreground);
     showNonDemoNoticeOnce(state, exe);
     state.lastRefreshedTitle = state.currentTitle;
-    const std::string successors = findSuccessors(state.switchOrderRules, exe);
-    buildWindowList(state.handleList, state.windowList, state.desktopManager);
-    state.candidateList.clear();
-    recallTransition(state, foreground);
-    rankCandidates(successors, state.windowList, foreground, state.candidateList);
+    rebuildLists(state, foreground, findSuccessors(state.switchOrderRules, exe));
     takeSnapshotIfDue(state, foreground);
     reportSlowRefresh(monotonicNanoseconds() - started);
     return false;

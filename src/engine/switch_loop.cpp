@@ -4,6 +4,7 @@
 #include "engine/demo_walkthrough.h"
 #include "engine/foreground_refresh.h"
 #include "engine/switch_dispatch.h"
+#include "engine/switch_refresh.h"
 #include "hook/keyboard_hook.h"
 #include "hook/switch_signals.h"
 #include "order/switch_order_rules.h"
@@ -62,6 +63,7 @@ void runSwitchCycle(SwitchLoopState& state) {
         onForegroundChanged(state, foreground) == CycleGoesOn::RestartAtOnce) {
         return;
     }
+    refreshForPendingSwitch(state, foreground);
     pumpOneMessage();
     if (messageWaiting() || !switchIsDue(monotonicNanoseconds())) {
         Sleep(kIdlePauseMs);
@@ -70,6 +72,7 @@ void runSwitchCycle(SwitchLoopState& state) {
     state.lastSwitchTime = monotonicNanoseconds();
     dispatchSwitch(state, foreground);
     clearSwitchSignals();
+    forgetSwitchRefresh(state);
 }
 
 void runSwitchLoop(IdlePrompts showIdlePrompts) {

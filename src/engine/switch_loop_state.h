@@ -26,6 +26,10 @@ struct SwitchLoopState {
     HWND lastSeenForeground = nullptr;
     HWND lastActivated = nullptr;
     HWND fallbackWindow = nullptr;
+    // The window the lists were last made for, and the window in front when
+    // they were made anew for the switch now pending (null until then).
+    HWND listsOwner = nullptr;
+    HWND listsFreshFor = nullptr;
     std::string currentTitle;
     std::string lastRefreshedTitle;
     std::vector<HWND> handleList;

@@ -28,6 +28,13 @@ HWND EngineScenario::openExplorer(const std::wstring& title) {
     return sim::addAppWindow(title, kExplorerPath);
 }
 
+HWND EngineScenario::openBehind(const std::wstring& title, const std::wstring& imagePath) {
+    const HWND window = sim::addAppWindow(title, imagePath);
+    SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    EXPECT_EQ(sim::zOrder().back(), window) << "the window did not open behind every other";
+    return window;
+}
+
 HWND EngineScenario::openDesktopPart(const std::wstring& title, const std::wstring& className) {
     sim::WindowSpec desc;
     desc.title = title;

@@ -21,6 +21,9 @@ protected:
     HWND openNotepad(const std::wstring& title = L"Untitled - Notepad");
     HWND openPaint(const std::wstring& title = L"Untitled - Paint");
     HWND openExplorer(const std::wstring& title = L"File Explorer");
+    // Another program's window that opens behind every other one and leaves
+    // the window in front where it is.
+    HWND openBehind(const std::wstring& title, const std::wstring& imagePath);
     // A part of the desktop itself, a window of the shell's process: its
     // background (WorkerW), Program Manager (Progman), ...
     HWND openDesktopPart(const std::wstring& title, const std::wstring& className);

@@ -8,7 +8,9 @@ namespace {
 
 using ForegroundRefreshTest = DemoAppsScenario;
 
-TEST_F(ForegroundRefreshTest, SameTitle_IsNotRefreshed_SoAltTabUsesTheListsOfTheFirstWindow) {
+// Coming forward, a window of the last refreshed title rebuilds nothing; its
+// Alt+Tab still sees the windows as they are, the new Paint window included.
+TEST_F(ForegroundRefreshTest, SameTitle_IsNotRefreshedOnArrival_ButAltTabSeesTheWindowsAsTheyAre) {
     const HWND notes = openNotepad(L"Notes - Notepad");
     const HWND notesCopy = openNotepad(L"Notes - Notepad");
     startWith(notes);
@@ -16,11 +18,10 @@ TEST_F(ForegroundRefreshTest, SameTitle_IsNotRefreshed_SoAltTabUsesTheListsOfThe
     const int queries = sim::desktopQueries();
 
     click(notesCopy);
-    EXPECT_EQ(sim::desktopQueries(), queries) << "the window list was rebuilt";
+    EXPECT_EQ(sim::desktopQueries(), queries) << "the window list was rebuilt on arrival";
     altTab();
     letSwitchLand();
-    EXPECT_NE(front(), newPaint) << "a refresh would have ranked the new Paint window first";
-    EXPECT_EQ(front(), paint) << "the first candidate of the Notes window's refresh";
+    EXPECT_EQ(front(), newPaint) << "notepad's rule takes the first Paint window in z-order";
 }
 
 TEST_F(ForegroundRefreshTest, SameTitle_StillCountsAsArrivalByMouse) {

@@ -292,7 +292,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct TargetCase {
     const char* name;
-    // What changes between notepad's refresh and the press.
+    // What changes while the press waits for its deadline, after its lists
+    // were made.
     std::function<void(HWND paint, HWND explorer)> meanwhile;
     bool withDesktopManager;
     HWND DemoAppsScenario::*expectedFront;
@@ -313,8 +314,9 @@ TEST_P(FirstCandidateTest, OnePress_TakesTheFirstCandidateThatStillExists) {
     startWith(notepad);
     output.clear();
 
-    row.meanwhile(paint, explorer);
     altTab();
+    cycle();  // the lists of the press are made
+    row.meanwhile(paint, explorer);
     letSwitchLand();
     EXPECT_EQ(front(), this->*row.expectedFront);
     EXPECT_EQ(output.out(), row.expectedOutput);

@@ -153,24 +153,27 @@ TEST_F(TransitionMemoryTest, ClosedSuccessor_DoublePressesStillMoveOn_AndAreLear
     EXPECT_EQ(press(), calc) << "what the double presses taught is kept";
 }
 
-// Every window of notepad's candidates but Paint closes, and another opens,
-// while notepad stays in front: the candidates taken at the single press name
-// no window a correction can go to, so the record is born with no successor.
+// Every window of notepad's candidates but Paint closes while the double
+// press waits for its deadline, after its lists were made: no window is left
+// that a correction can go to, so the record is born with no successor.
 // Once notepad's candidates hold another window, double presses move on.
 TEST_F(TransitionMemoryTest, RecordBornWithNoSuccessor_LaterDoublePressesMoveOnceWindowsExist) {
     const HWND notes = openNotes();
     startWith(notes);
+    ASSERT_EQ(press(), paint);
+    const size_t requests = foregroundRequestsSoFar();
+    doubleAltTab();
+    cycle();  // the lists of the double press are made
     sim::destroyWindow(explorer);
     sim::destroyWindow(word);
     sim::destroyWindow(calc);
-    const HWND newCalc = sim::addAppWindow(L"Calculator", L"C:\\Windows\\System32\\calc.exe");
-    ASSERT_EQ(press(), paint);
-    const size_t requests = foregroundRequestsSoFar();
-    EXPECT_EQ(doublePress(), paint) << "no window of the snapshot is left to go to";
+    letSwitchLand();
+    EXPECT_EQ(front(), paint) << "no window of the snapshot is left to go to";
     EXPECT_EQ(foregroundRequestsSoFar(), requests) << "no closed window is asked for";
     ASSERT_EQ(loop.transitions.size(), 1u);
     EXPECT_EQ(loop.transitions[0].to.handle, nullptr);
 
+    const HWND newCalc = sim::addAppWindow(L"Calculator", L"C:\\Windows\\System32\\calc.exe");
     click(notes);  // its candidates: Paint, Calculator
     ASSERT_EQ(press(), paint);
     EXPECT_EQ(doublePress(), newCalc);

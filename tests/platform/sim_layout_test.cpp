@@ -127,4 +127,24 @@ TEST_F(SimLayoutTest, SetWindowPos_MovesAndSizesAsItsFlagsSay) {
     EXPECT_EQ(rect.bottom, 100);
 }
 
+// A window opened behind the others: at the bottom of the z-order, no longer
+// topmost, and the window in front keeps the front.
+TEST_F(SimLayoutTest, SetWindowPos_ToTheBottom_LeavesTheForegroundWhereItIs) {
+    const HWND front = sim::addAppWindow(L"Front", L"C:\\Apps\\front.exe");
+    sim::clickWindow(front);
+    sim::WindowSpec spec;
+    spec.title = L"Behind";
+    spec.exStyle = WS_EX_TOPMOST;
+    const HWND behind = sim::addWindow(spec);
+    ASSERT_EQ(sim::zOrder().front(), behind);
+    ASSERT_TRUE(
+        SetWindowPos(behind, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE));
+    EXPECT_EQ(sim::zOrder().back(), behind);
+    EXPECT_EQ(GetWindowLongW(behind, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+    EXPECT_EQ(GetForegroundWindow(), front);
+    ASSERT_TRUE(
+        SetWindowPos(front, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE));
+    EXPECT_EQ(sim::zOrder().front(), front) << "SWP_NOZORDER keeps the order";
+}
+
 }  // namespace

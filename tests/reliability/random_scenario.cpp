@@ -73,8 +73,9 @@ bool RandomScenario::startLoop() {
 // How often each action comes, out of 100.
 const std::vector<RandomScenario::WeightedAction>& RandomScenario::actions() {
     static const std::vector<WeightedAction> table = {
-        {10, &RandomScenario::openWindow},
+        {7, &RandomScenario::openWindow},
         {2, &RandomScenario::openWindowWithTheFrontTitle},
+        {3, &RandomScenario::openWindowBehind},
         {7, &RandomScenario::closeWindow},
         {3, &RandomScenario::closeLearnedSuccessor},
         {5, &RandomScenario::minimiseWindow},
@@ -82,14 +83,15 @@ const std::vector<RandomScenario::WeightedAction>& RandomScenario::actions() {
         {5, &RandomScenario::retitleWindow},
         {3, &RandomScenario::moveWindowToOtherDesktop},
         {2, &RandomScenario::switchVirtualDesktop},
-        {11, &RandomScenario::clickSomeWindow},
-        {12, &RandomScenario::altTab},
+        {10, &RandomScenario::clickSomeWindow},
+        {10, &RandomScenario::altTab},
+        {5, &RandomScenario::changeWindowsThenAltTab},
         {6, &RandomScenario::altTabTab},
         {3, &RandomScenario::altTabWaitTab},
         {2, &RandomScenario::typeTabWithoutAlt},
         {3, &RandomScenario::requestDemoOrder},
         {5, &RandomScenario::letTimePass},
-        {10, &RandomScenario::injectFault},
+        {9, &RandomScenario::injectFault},
         {2, &RandomScenario::endSomeProcess},
         {1, &RandomScenario::lockWorkstation},
         {1, &RandomScenario::sleepAndResume},
@@ -101,7 +103,14 @@ const std::vector<RandomScenario::WeightedAction>& RandomScenario::actions() {
 }
 
 void RandomScenario::step() {
-    int roll = below(100);
+    // The weights need not add up to any round figure: every action is drawn
+    // in proportion to its weight, the last one included.
+    static const int total = [] {
+        int sum = 0;
+        for (const WeightedAction& action : actions()) sum += action.weight;
+        return sum;
+    }();
+    int roll = below(total);
     for (const WeightedAction& action : actions()) {
         roll -= action.weight;
         if (roll < 0) {

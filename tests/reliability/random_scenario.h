@@ -33,6 +33,8 @@ public:
         long long successorsClosed = 0;  // learned successors closed while their record lived
         long long corrections = 0;       // records made or moved by a double press
         long long boxes = 0;
+        long long switchRefreshes = 0;  // lists made anew for a pending switch
+        long long openedBehind = 0;     // windows opened behind the one in front
     };
     const Tally& tally() const { return tally_; }
 
@@ -47,6 +49,10 @@ private:
         std::string lastRefreshedTitle;
         int64_t lastSwitchTime;
         bool switchDue;
+        HWND listsFreshFor;
+        bool chainActive;
+        HWND snapshotOwner;
+        std::vector<WindowEntry> snapshot;
     };
 
     // Random choices.
@@ -73,6 +79,8 @@ private:
     void openWindow();
     void openDesktopFurniture();
     void openWindowWithTheFrontTitle();
+    void openWindowBehind();
+    void changeWindowsThenAltTab();
     void closeWindow();
     void closeLearnedSuccessor();
     void minimiseWindow();
@@ -111,6 +119,10 @@ private:
     CycleStart observeCycleStart() const;
     void checkAfterDispatch();
     void checkRefresh(const CycleStart& start, bool dispatched);
+    bool listsMadeForASwitch(const CycleStart& start, bool dispatched) const;
+    void checkSwitchLists(const CycleStart& start, bool dispatched, bool refreshed);
+    void checkListsMatchTheDesktop(const CycleStart& start, HWND owner, const std::string& what);
+    void checkFreshSnapshot(const CycleStart& start, bool sameChain);
     void checkCandidates(HWND refreshForeground, const char* when);
     void checkTransitions(const CycleStart& start, bool dispatched);
     void checkCorrections(const CycleStart& start, const std::vector<TransitionRecord>& before);

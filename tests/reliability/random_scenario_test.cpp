@@ -33,6 +33,8 @@ void addUp(RandomScenario::Tally& total, const RandomScenario::Tally& episode) {
     total.boxes += episode.boxes;
     total.successorsClosed += episode.successorsClosed;
     total.corrections += episode.corrections;
+    total.switchRefreshes += episode.switchRefreshes;
+    total.openedBehind += episode.openedBehind;
 }
 
 // A run that stopped refreshing or switching would prove nothing.
@@ -42,13 +44,17 @@ void expectTheLoopWasExercised(const RandomScenario::Tally& total, long long ste
               << " faults injected, " << total.learnedRecords
               << " learned records seen at refreshes, " << total.boxes << " message boxes, "
               << total.corrections << " corrections, " << total.successorsClosed
-              << " learned successors closed\n";
+              << " learned successors closed, " << total.switchRefreshes
+              << " lists made for a pending switch, " << total.openedBehind
+              << " windows opened behind\n";
     EXPECT_GE(total.refreshes, steps / 20) << "too few refreshes";
     EXPECT_GE(total.dispatches, steps / 20) << "too few dispatched switches";
     EXPECT_GE(total.faults, steps / 20) << "too few faults";
     EXPECT_GE(total.learnedRecords, steps / 20) << "too little learned";
     EXPECT_GE(total.corrections, steps / 200) << "too few corrections";
     EXPECT_GE(total.successorsClosed, steps / 1000) << "too few learned successors closed";
+    EXPECT_GE(total.switchRefreshes, steps / 20) << "too few lists made for a pending switch";
+    EXPECT_GE(total.openedBehind, steps / 100) << "too few windows opened behind";
 }
 
 class RandomScenarioTest : public DesktopTest, public ::testing::WithParamInterface<int> {};

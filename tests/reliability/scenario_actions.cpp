@@ -175,6 +175,57 @@ void RandomScenario::openWindowWithTheFrontTitle() {
     if (chance(0.5)) sim::clickWindow(window.handle);
 }
 
+// Another program opens a window behind every other one, without taking the
+// front: only a switch that sees the windows as they are can reach it.
+void RandomScenario::openWindowBehind() {
+    forgetClosedWindows(desktop_);
+    if (static_cast<int>(desktop_.windows.size()) >= kMostWindows) {
+        closeWindow();
+        return;
+    }
+    ScenarioWindow window;
+    window.processId = processFor(chance(0.7) ? pickFrom(kDemoImages) : pickFrom(kOtherImages));
+    window.title = pickFrom(kOrdinaryTitles);
+    window.className = pickFrom(kOrdinaryClasses);
+    window.desktop = desktop_.currentDesktop;
+    sim::WindowSpec desc;
+    desc.title = window.title;
+    desc.className = window.className;
+    desc.processId = window.processId;
+    desc.desktop = window.desktop;
+    window.handle = sim::addWindow(desc);
+    SetWindowPos(window.handle, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    desktop_.windows.push_back(window);
+    ++tally_.openedBehind;
+    note("open behind " + nameOf(window));
+}
+
+// Between two presses the windows change without the front changing: one
+// opens behind, one takes another title (the window in front too), or one
+// closes; then Alt+Tab, once or twice.
+void RandomScenario::changeWindowsThenAltTab() {
+    const int roll = below(4);
+    if (roll == 0) {
+        openWindowBehind();
+    } else if (roll == 1) {
+        retitleWindow();
+    } else if (roll == 2) {
+        ScenarioWindow* front = findWindow(desktop_, GetForegroundWindow());
+        if (front != nullptr) {
+            front->title = pickFrom(kOrdinaryTitles);
+            note("retitle the window in front " + nameOf(*front));
+            sim::setTitle(front->handle, front->title);
+        }
+    } else {
+        ScenarioWindow* window = someWindow();
+        if (window != nullptr && window->handle != GetForegroundWindow()) {
+            note("close behind " + nameOf(*window));
+            sim::destroyWindow(window->handle);
+        }
+    }
+    if (failure_.empty()) pressAltTab(chance(0.6) ? 1 : 2, false);
+}
+
 // The shell's own windows: the desktop (the shell window) and the taskbar,
 // whose empty title makes it no switch origin.
 void RandomScenario::openDesktopFurniture() {

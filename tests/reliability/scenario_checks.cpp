@@ -5,7 +5,10 @@
 // dispatches (a key press puts the deadline 300 ms ahead, a walkthrough step
 // sleeps 1.5 s); a completed refresh always takes the new window's title as
 // lastRefreshedTitle, and runs only for a title other than the last one. The
-// cycle's foreground window is the one in front when it starts: nothing
+// lists made for a pending switch name the window in front they were made
+// for (listsFreshFor) until the dispatch forgets it, and are always made in
+// the cycle that dispatches when they were not made for its window in front.
+// The cycle's foreground window is the one in front when it starts: nothing
 // between that moment and the refresh brings another window forward.
 #include "reliability/random_scenario.h"
 
@@ -52,6 +55,10 @@ RandomScenario::CycleStart RandomScenario::observeCycleStart() const {
     start.switchDue = start.foreground != nullptr && sim::queuedMessages() == 0 &&
                       switchSignals.switchPending.load() == 1 &&
                       switchSignals.switchDeadline.load() < sim::now();
+    start.listsFreshFor = loop_.listsFreshFor;
+    start.chainActive = loop_.chainActive;
+    start.snapshotOwner = loop_.snapshotOwner;
+    start.snapshot = loop_.snapshot;
     return start;
 }
 
@@ -68,6 +75,7 @@ void RandomScenario::checkedCycle() {
     if (dispatched) checkAfterDispatch();
     if (dispatched) checkCorrections(start, recordsBefore);
     if (refreshed) checkRefresh(start, dispatched);
+    if (listsMadeForASwitch(start, dispatched)) checkSwitchLists(start, dispatched, refreshed);
     tally_.learnedRecords += refreshed ? static_cast<long long>(loop_.transitions.size()) : 0;
     checkCandidates(lastRefreshForeground_, "some cycles after its refresh");
     checkSignals("after a cycle");
@@ -85,32 +93,99 @@ void RandomScenario::checkAfterDispatch() {
     }
 }
 
-// Every listed window passed the filter and is on the current desktop, in
-// z-order, with its title as read; the ranking holds each of them but the
-// window in front, once.
 void RandomScenario::checkRefresh(const CycleStart& start, bool dispatched) {
     lastRefreshForeground_ = start.foreground;
+    checkListsMatchTheDesktop(start, start.foreground, "the refresh for ");
+    checkTransitions(start, dispatched);
+}
+
+// Every listed window passed the filter and is on the current desktop, in
+// z-order, with its title as read; the ranking holds each of them but the
+// window the lists were made for, once.
+void RandomScenario::checkListsMatchTheDesktop(const CycleStart& start, HWND owner,
+                                               const std::string& what) {
     const std::vector<WindowEntry> listed = withoutVanishing(desktop_, loop_.windowList);
     const std::vector<WindowEntry> expected = expectedWindowList(desktop_, start.zOrder);
     if (!sameEntries(listed, expected)) {
-        fail("the refresh for " + handleText(start.foreground) + " listed " + describe(listed) +
+        fail(what + handleText(owner) + " listed " + describe(listed) +
              " where the desktop held the switchable windows " + describe(expected));
     }
     for (const WindowEntry& entry : loop_.windowList) {
         if (!entry.name.empty()) fail("a listed window has the name \"" + entry.name + "\"");
     }
-    checkCandidates(start.foreground, "right after its refresh");
+    checkCandidates(owner, "right after its lists were made");
     for (const WindowEntry& candidate : loop_.candidateList) {
         if (!containsEntry(loop_.windowList, candidate)) {
             fail("candidate " + handleText(candidate.handle) + " is not a listed window");
         }
     }
     for (const WindowEntry& entry : loop_.windowList) {
-        if (entry.handle != start.foreground && !containsEntry(loop_.candidateList, entry)) {
+        if (entry.handle != owner && !containsEntry(loop_.candidateList, entry)) {
             fail("listed window " + handleText(entry.handle) + " is not a candidate");
         }
     }
+}
+
+// The lists of a switch are made in the first cycle that finds it pending,
+// and again in a later one only when another window has come to the front;
+// the dispatch forgets them. Before the first refresh there are none.
+bool RandomScenario::listsMadeForASwitch(const CycleStart& start, bool dispatched) const {
+    if (loop_.listsOwner == nullptr || start.foreground == nullptr) return false;
+    if (dispatched) return start.listsFreshFor != start.foreground;
+    return loop_.listsFreshFor != nullptr && loop_.listsFreshFor != start.listsFreshFor;
+}
+
+// What a switch works on is no older than the press: its lists hold the
+// windows of the desktop as the cycle that made them began, made for the
+// window in front or, when that window is passed over, for the window of the
+// last refresh; the snapshot of a chain under way holds the same windows.
+void RandomScenario::checkSwitchLists(const CycleStart& start, bool dispatched, bool refreshed) {
+    ++tally_.switchRefreshes;
+    const HWND owner = loop_.listsOwner;
+    if (owner != start.foreground && owner != lastRefreshForeground_) {
+        fail("the lists of a switch were made for " + handleText(owner) +
+             ", neither the window in front nor that of the last refresh");
+    }
+    lastRefreshForeground_ = owner;
+    checkListsMatchTheDesktop(start, owner, "the lists of a switch made for ");
     checkTransitions(start, dispatched);
+    // A dispatch re-anchors the snapshot, and a refresh on a foreground change
+    // may have taken a new one before the lists of the switch were made.
+    if (!dispatched && loop_.chainActive && loop_.snapshotOwner != nullptr) {
+        checkFreshSnapshot(start, !refreshed && loop_.snapshotOwner == start.snapshotOwner);
+    }
+}
+
+// The snapshot holds every listed window but its owner, with its title as
+// listed; the windows it held before keep their order.
+void RandomScenario::checkFreshSnapshot(const CycleStart& start, bool sameChain) {
+    const std::vector<WindowEntry>& snapshot = loop_.snapshot;
+    size_t expectedSize = 0;
+    for (const WindowEntry& entry : loop_.windowList) {
+        if (entry.handle == loop_.snapshotOwner) continue;
+        ++expectedSize;
+        if (!containsEntry(snapshot, entry)) {
+            fail("listed window " + handleText(entry.handle) +
+                 " is missing from the snapshot of the chain: " + describe(snapshot));
+        }
+    }
+    if (snapshot.size() != expectedSize) {
+        fail("the snapshot of the chain holds windows that are not listed: " + describe(snapshot));
+    }
+    if (!sameChain) return;
+    size_t next = 0;
+    for (const WindowEntry& entry : snapshot) {
+        const auto old =
+            std::find_if(start.snapshot.begin(), start.snapshot.end(),
+                         [&](const WindowEntry& e) { return e.handle == entry.handle; });
+        if (old == start.snapshot.end()) continue;
+        const size_t place = static_cast<size_t>(old - start.snapshot.begin());
+        if (place < next) {
+            fail("the snapshot of the chain changed the order of its windows: " +
+                 describe(start.snapshot) + " became " + describe(snapshot));
+        }
+        next = place + 1;
+    }
 }
 
 void RandomScenario::checkCandidates(HWND refreshForeground, const char* when) {

@@ -151,11 +151,16 @@ int WINAPI MapWindowPoints(HWND from, HWND to, POINT* points, UINT count) {
                             (static_cast<uint32_t>(dy) << 16));
 }
 
-// Moves and sizes only; the z-order and activation are not modelled here.
-BOOL WINAPI SetWindowPos(HWND window, HWND, int x, int y, int width, int height, UINT flags) {
+// Moves and sizes; of the z-order only HWND_BOTTOM, which puts the window
+// at the very bottom and takes its topmost state away (a program opens a
+// window behind the others this way, with SWP_NOACTIVATE). Activation is not
+// modelled here: the foreground stays where it is.
+BOOL WINAPI SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height,
+                         UINT flags) {
     std::lock_guard<std::mutex> guard(simMutex());
     Window* found = queryWindowLocked(window);
     if (found == nullptr) return FALSE;
+    if (insertAfter == HWND_BOTTOM && (flags & SWP_NOZORDER) == 0) sendToBottomLocked(window);
     RECT& rect = found->rect;
     if ((flags & SWP_NOSIZE) == 0) {
         rect.right = rect.left + std::max(width, 0);

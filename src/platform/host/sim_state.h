@@ -223,6 +223,7 @@ void bringToFrontLocked(HWND window);  // foreground and top of the z-order
 // Top of its band of the z-order (topmost windows lead), its owned windows
 // just above it.
 void raiseLocked(HWND window);
+void sendToBottomLocked(HWND window);
 void moveForegroundAwayLocked(HWND window);
 // Applies a show command to the window at once, as its thread does when it handles it.
 void showLocked(HWND handle, Window& window, int command);

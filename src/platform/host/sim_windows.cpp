@@ -141,6 +141,19 @@ void raiseLocked(HWND window) {
     liftOwnedAboveLocked(window);
 }
 
+// At the bottom of the z-order, no longer topmost; its owned windows stay
+// just above it.
+void sendToBottomLocked(HWND window) {
+    std::vector<HWND>& order = state().zOrder;
+    auto at = std::find(order.begin(), order.end(), window);
+    if (at == order.end()) return;
+    order.erase(at);
+    order.push_back(window);
+    if (Window* found = findWindowLocked(window))
+        found->exStyle &= ~static_cast<DWORD>(WS_EX_TOPMOST);
+    liftOwnedAboveLocked(window);
+}
+
 // Activation takes the window to the top of its band; the caption each
 // window draws follows, whatever FlashWindow did to it.
 void bringToFrontLocked(HWND window) {
