@@ -164,6 +164,10 @@ SHORT WINAPI GetAsyncKeyState(int virtualKey) {
 namespace sim {
 
 bool pressKey(DWORD virtualKey, bool down) {
+    {
+        std::lock_guard<std::mutex> guard(simMutex());
+        userInputLocked(isAltKey(virtualKey) && down);
+    }
     return processKey(virtualKey, down, 0, 0, 0);
 }
 
