@@ -272,15 +272,18 @@ void addForegroundCases(std::vector<ContractCase>& cases) {
         {"a hidden top-level window of ours takes the foreground on the terms of any window of "
          "ours, and when it goes in front the next window is activated",
          hiddenWindowOfOursAndTheForeground,
-         "keyed=1 front=H O.forward=1 oursInFront=1 front=H visible=0 gone.front=O", ""});
+         "keyed=1 front=H O.forward=1 oursInFront=1 front=H visible=0 gone.front=O",
+         "keyed=1 front=H O.forward=1 oursInFront=1 front=H visible=0 gone.front=A"});
     cases.push_back({"when the program in front ends, the next window in z-order takes the front",
                      foregroundAfterTheProgramInFrontEnds,
-                     "A.forward=1 order=AB ended.front=B ended.order=B", ""});
+                     "A.forward=1 order=AB ended.front=B ended.order=B",
+                     "A.forward=1 order=AB ended.front=null ended.order=B"});
     cases.push_back(
         {"ShowWindowAsync restores another program's minimised window with no input of ours but "
          "leaves the window in front there",
          asyncRestoreWithNoInputOfOurs,
-         "A.forward=1 minimised.front=A async=1 restored.iconic=0 restored.front=A", ""});
+         "A.forward=1 minimised.front=A async=1 restored.iconic=0 restored.front=A",
+         "A.forward=1 minimised.front=A async=1 restored.iconic=0 restored.front=B"});
     cases.push_back({"FlashWindow tells whether the window's caption was drawn active before",
                      flashWindowTellsTheCaptionBefore,
                      "A.forward=1 A.invert=1 A.invertAgain=0 A.restore=1 B.invert=0 "

@@ -28,7 +28,7 @@ test_tray_menu() {
     expect_no_line "$switchable" "^switchable $owner " "no list of switchable windows names the menu's owner" || return 1
     screenshot "$(e2e_artifact "tray-menu-$round.png")"
     if [ "$round" = 2 ]; then
-      xdo key Escape
+      drv tap 0x1b  # Escape
       drv wait-gone 3000 class=#32768 visible=1 >/dev/null || { check_failed "Escape did not close menu $round"; return 1; }
     else
       xdo click 1
