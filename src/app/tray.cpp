@@ -36,6 +36,7 @@ std::mutex trayIconLock;
 bool trayIconRemoved = false;
 
 constexpr wchar_t kTrayClassName[] = L"TrayIconApp";
+constexpr wchar_t kMenuOwnerClassName[] = L"VelmoraMenuOwner";
 constexpr wchar_t kShellWatchClassName[] = L"VelmoraShellWatch";
 constexpr UINT kTrayIconId = 1;
 
@@ -113,17 +114,51 @@ void fillTrayIconData(HWND window, HICON icon) {
     std::wstring_view(appTitle).copy(trayIconData.szTip, std::size(trayIconData.szTip) - 1);
 }
 
+// The menu closes on a click elsewhere only when its owner is the foreground
+// window, and nothing documents that a message-only window can be that: the
+// foreground is a top-level window's. So the menu's owner is a hidden
+// top-level tool window of this thread, never one to switch to, made for
+// the one menu and gone with it, so that no broadcast waits for this thread
+// at other times.
+HWND createMenuOwner() {
+    return CreateWindowExW(WS_EX_TOOLWINDOW, kMenuOwnerClassName, L"", WS_POPUP, 0, 0, 0, 0,
+                           nullptr, nullptr, appInstance, nullptr);
+}
+
+// Without a message posted after the menu, "the second time this menu is
+// displayed, it displays and then immediately disappears". The benign
+// message is taken here, with the command the menu posted to its owner,
+// which goes on to the tray window: destroying the owner would flush both.
+// (Without an owner of its own, the tray window's loop takes them.)
+void endMenu(HWND owner, HWND trayWindow) {
+    PostMessageW(owner, WM_NULL, 0, 0);
+    if (owner == trayWindow) return;
+    MSG message{};
+    while (PeekMessageW(&message, owner, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {  // taken whatever the filter: left for the loop
+            PostQuitMessage(static_cast<int>(message.wParam));
+            break;
+        }
+        if (message.message == WM_COMMAND) {
+            PostMessageW(trayWindow, WM_COMMAND, message.wParam, message.lParam);
+        }
+    }
+    DestroyWindow(owner);
+}
+
 // Built anew at each right click and destroyed once it has closed; a chosen
-// item comes back afterwards as WM_COMMAND.
+// item comes back afterwards to the tray window as WM_COMMAND.
 void showTrayMenu(HWND window) {
     trayMenu = CreatePopupMenu();
     AppendMenuW(trayMenu, MF_STRING, ID_DEMO_ORDER, L"Demo Order");
     AppendMenuW(trayMenu, MF_STRING, ID_EXIT, L"Exit");
     POINT cursor{};
     GetCursorPos(&cursor);
-    // Without it the menu would not close when the user clicks elsewhere.
-    SetForegroundWindow(window);
-    TrackPopupMenu(trayMenu, TPM_RIGHTBUTTON, cursor.x, cursor.y, 0, window, nullptr);
+    HWND owner = createMenuOwner();
+    if (!owner) owner = window;  // a menu that may stay open on a click elsewhere beats none
+    SetForegroundWindow(owner);
+    TrackPopupMenu(trayMenu, TPM_RIGHTBUTTON, cursor.x, cursor.y, 0, owner, nullptr);
+    endMenu(owner, window);
     DestroyMenu(trayMenu);
     trayMenu = nullptr;
 }
@@ -155,6 +190,7 @@ void handleTrayCommand(HWND window, WPARAM command) {
 
 HWND createTrayIcon(HICON icon) {
     registerWindowClass(kTrayClassName, trayWindowProc);
+    registerWindowClass(kMenuOwnerClassName, DefWindowProcW);
     HWND window = CreateWindowExW(0, kTrayClassName, L"Tray Icon Hidden Window", 0, 0, 0, 0, 0,
                                   HWND_MESSAGE, nullptr, appInstance, nullptr);
     fillTrayIconData(window, icon);

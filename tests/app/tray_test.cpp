@@ -13,6 +13,7 @@
 #include "res/resource.h"
 #include "support/desktop_test.h"
 #include "windows/switchable_window.h"
+#include "windows/window_entry.h"
 #include "windows/window_list.h"
 
 namespace {
@@ -208,12 +209,84 @@ TEST_F(TrayTest, RightClick_ShowsDemoOrderThenExit_AtTheCursor_AndDestroysTheMen
     EXPECT_EQ(menu.trackFlags, static_cast<UINT>(TPM_RIGHTBUTTON));
     EXPECT_EQ(menu.x, 1210);
     EXPECT_EQ(menu.y, 785);
-    EXPECT_EQ(menu.owner, tray);
     EXPECT_TRUE(existedWhileTracked);
     EXPECT_TRUE(menu.destroyed);
-    // The tray window is brought forward so that a click elsewhere closes the menu.
-    ASSERT_FALSE(sim::foregroundRequests().empty());
-    EXPECT_EQ(sim::foregroundRequests().back().window, tray);
+}
+
+// What the menu's owner was while the menu was up.
+struct MenuOwnerSeen {
+    HWND owner = nullptr;
+    bool messageOnly = true;
+    bool topLevel = false;
+    bool visible = true;
+    int switchable = 1;
+    bool listed = true;
+    bool ofThisThread = false;
+};
+
+TEST_F(TrayTest, Menu_IsOwnedByAHiddenWindowInFront_SoAClickElsewhereClosesIt_AndNoListShowsIt) {
+    MenuOwnerSeen seen;
+    sim::answerMenus([&seen](const sim::MenuRecord& tracked) {
+        seen.owner = tracked.owner;
+        seen.messageOnly = sim::isMessageOnly(tracked.owner);
+        seen.topLevel = inZOrder(tracked.owner);
+        seen.visible = IsWindowVisible(tracked.owner) != FALSE;
+        seen.switchable = isSwitchableWindow(tracked.owner);
+        std::vector<HWND> handles;
+        std::vector<WindowEntry> entries;
+        buildWindowList(handles, entries, nullptr);
+        seen.listed = std::any_of(entries.begin(), entries.end(), [&](const WindowEntry& entry) {
+            return entry.handle == tracked.owner;
+        });
+        seen.ofThisThread =
+            GetWindowThreadProcessId(tracked.owner, nullptr) == GetCurrentThreadId();
+        return UINT_PTR{0};
+    });
+
+    mouseOnIcon(WM_RBUTTONUP);
+
+    ASSERT_EQ(sim::menus().size(), 1u);
+    EXPECT_TRUE(sim::menus()[0].ownerInFront) << "a click elsewhere would leave the menu open";
+    EXPECT_NE(seen.owner, tray);
+    EXPECT_FALSE(seen.messageOnly);
+    EXPECT_TRUE(seen.topLevel);
+    EXPECT_FALSE(seen.visible);
+    EXPECT_EQ(seen.switchable, 0);
+    EXPECT_FALSE(seen.listed);
+    EXPECT_TRUE(seen.ofThisThread);
+    EXPECT_FALSE(IsWindow(seen.owner)) << "the owner goes with its menu";
+}
+
+// After each menu closes, a benign message goes to the menu's owner, so that
+// the next menu does not vanish as it opens; a chosen item still reaches the
+// tray window, and nothing is left waiting.
+TEST_F(TrayTest, MenuOpenedTwice_EachTimeABenignMessageFollowsItsEnd_AndTheChoiceStillArrives) {
+    std::vector<size_t> postsWhileUp;
+    sim::answerMenus([&postsWhileUp](const sim::MenuRecord&) {
+        postsWhileUp.push_back(sim::postedMessages().size());
+        return UINT_PTR{postsWhileUp.size() == 1 ? 0u : ID_DEMO_ORDER};
+    });
+
+    mouseOnIcon(WM_RBUTTONUP);
+    mouseOnIcon(WM_RBUTTONUP);
+
+    ASSERT_EQ(sim::menus().size(), 2u);
+    ASSERT_EQ(postsWhileUp.size(), 2u);
+    const std::vector<sim::PostedMessage> posts = sim::postedMessages();
+    for (size_t shown = 0; shown < 2; ++shown) {
+        SCOPED_TRACE(shown == 0 ? "first menu" : "second menu");
+        const HWND owner = sim::menus()[shown].owner;
+        const size_t end = shown == 0 ? postsWhileUp[1] : posts.size();
+        const bool benignAfter = std::any_of(
+            posts.begin() + static_cast<std::ptrdiff_t>(postsWhileUp[shown]),
+            posts.begin() + static_cast<std::ptrdiff_t>(end), [&](const sim::PostedMessage& post) {
+                return post.window == owner && post.message == WM_NULL;
+            });
+        EXPECT_TRUE(benignAfter);
+        EXPECT_TRUE(sim::menus()[shown].ownerInFront);
+    }
+    EXPECT_EQ(switchSignals.demoOrderRequested.load(), 1);
+    EXPECT_EQ(sim::queuedMessages(), 0);
 }
 
 TEST_F(TrayTest, EveryRightClick_BuildsAFreshMenu) {

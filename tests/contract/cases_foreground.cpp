@@ -106,12 +106,16 @@ std::string foregroundAfterTheFrontWindowGoes() {
     return out;
 }
 
-// The tray asks for the foreground for its message-only window before it
-// opens its menu, after a key tap of ours and with a window of ours in front.
+// A message-only window asked into the foreground after a key tap of ours and
+// with a window of ours in front. No page says that it can or cannot be the
+// foreground window; that it cannot is inferred from two that together do:
+// https://learn.microsoft.com/cpp/mfc/reference/cwnd-class#setforegroundwindow
+// ("The foreground window applies only to top-level windows") and
+// https://devblogs.microsoft.com/oldnewthing/20171218-00/?p=97595 (message-only
+// windows "are internally treated as child windows of HWND_MESSAGE and
+// therefore are not considered top-level"); also
 // https://learn.microsoft.com/windows/win32/winmsg/window-features
 // (Message-Only Windows: "not visible, has no z-order, cannot be enumerated")
-// https://learn.microsoft.com/windows/win32/api/winuser/nf-winuser-trackpopupmenu
-// (Remarks: the current window must be the foreground window)
 std::string messageOnlyWindowAndTheForeground() {
     world::Program program = world::openProgram({world::WindowSpec{L"Contract tray other"}});
     HWND a = program.windows[0];
@@ -128,6 +132,88 @@ std::string messageOnlyWindowAndTheForeground() {
     note(out, "front", which(front(), names));
     DestroyWindow(own);
     DestroyWindow(tray);
+    return out;
+}
+
+// What owns the tray's menu: a hidden top-level tool window of ours, asked
+// into the foreground after a key tap with another program in front, then
+// with a window of ours in front; when it goes while in front, the next
+// window in z-order is activated.
+// https://learn.microsoft.com/windows/win32/api/winuser/nf-winuser-trackpopupmenu
+// (Remarks: "the current window must be the foreground window before the
+// application calls TrackPopupMenu")
+// https://learn.microsoft.com/windows/win32/winmsg/window-features (Window
+// Destruction: "If the window being destroyed is the active window, both the
+// active and focus states are transferred to another window. The window that
+// becomes the active window is the next window, as determined by the ALT+ESC
+// key combination.")
+std::string hiddenWindowOfOursAndTheForeground() {
+    world::Program program = world::openProgram({world::WindowSpec{L"Contract hidden other"}});
+    HWND a = program.windows[0];
+    HWND own = openOwnWindow(L"Contract hidden own", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, nullptr);
+    HWND hidden = openOwnWindow(L"", WS_POPUP, WS_EX_TOOLWINDOW, nullptr);
+    Names names = {{a, "A"}, {hidden, "H"}, {own, "O"}};
+    std::string out;
+    bringForward(a);
+    tapHarmlessKey();
+    note(out, "keyed", SetForegroundWindow(hidden) ? 1 : 0);
+    note(out, "front", which(front(), names));
+    note(out, "O.forward", bringForward(own));
+    note(out, "oursInFront", SetForegroundWindow(hidden) ? 1 : 0);
+    note(out, "front", which(front(), names));
+    note(out, "visible", IsWindowVisible(hidden) ? 1 : 0);
+    DestroyWindow(hidden);
+    world::waitUntil([&] { return front() == own; });
+    note(out, "gone.front", which(front(), names));
+    DestroyWindow(own);
+    return out;
+}
+
+// The program in front ends: its window goes with it, and the next window in
+// z-order is activated, as when the active window is destroyed (the same
+// Window Destruction text as above; that a program's end does the same is
+// inferred).
+std::string foregroundAfterTheProgramInFrontEnds() {
+    world::Program behind = world::openProgram({world::WindowSpec{L"Contract ends B"}});
+    world::Program ending = world::openProgram({world::WindowSpec{L"Contract ends A"}});
+    HWND a = ending.windows[0], b = behind.windows[0];
+    Names names = {{a, "A"}, {b, "B"}};
+    std::string out;
+    bringForward(b);
+    note(out, "A.forward", bringForward(a));
+    settle(names);
+    note(out, "order", enumerationOrder(names));
+    world::endProgram(ending);
+    world::waitUntil([&] { return front() == b; });
+    note(out, "ended.front", which(front(), names));
+    note(out, "ended.order", enumerationOrder(names));
+    return out;
+}
+
+// Another program's window that we minimised, restored by ShowWindowAsync
+// with no input of ours since our last request: restored, but another
+// program's window in front keeps the foreground, as a request would be
+// refused. Its own thread carries the restore out.
+// https://learn.microsoft.com/windows/win32/api/winuser/nf-winuser-showwindowasync
+// https://learn.microsoft.com/windows/win32/api/winuser/nf-winuser-setforegroundwindow
+// (Remarks: "An application cannot force a window to the foreground while
+// the user is working with another window")
+std::string asyncRestoreWithNoInputOfOurs() {
+    world::Program inFront = world::openProgram({world::WindowSpec{L"Contract async A"}});
+    world::Program restored = world::openProgram({world::WindowSpec{L"Contract async B"}});
+    HWND a = inFront.windows[0], b = restored.windows[0];
+    Names names = {{a, "A"}, {b, "B"}};
+    std::string out;
+    bringForward(b);
+    note(out, "A.forward", bringForward(a));
+    ShowWindow(b, SW_MINIMIZE);
+    world::waitUntil([&] { return IsIconic(b) != FALSE; });
+    note(out, "minimised.front", which(front(), names));
+    note(out, "async", ShowWindowAsync(b, SW_RESTORE) ? 1 : 0);
+    world::waitUntil([&] { return !IsIconic(b); });
+    world::letTimePass(500);
+    note(out, "restored.iconic", IsIconic(b) ? 1 : 0);
+    note(out, "restored.front", which(front(), names));
     return out;
 }
 
@@ -182,6 +268,22 @@ void addForegroundCases(std::vector<ContractCase>& cases) {
                      messageOnlyWindowAndTheForeground,
                      "keyed=0 front=A O.forward=1 oursInFront=0 front=O",
                      "keyed=1 front=M O.forward=1 oursInFront=1 front=M"});
+    cases.push_back(
+        {"a hidden top-level window of ours takes the foreground on the terms of any window of "
+         "ours, and when it goes in front the next window is activated",
+         hiddenWindowOfOursAndTheForeground,
+         "keyed=1 front=H O.forward=1 oursInFront=1 front=H visible=0 gone.front=O",
+         "keyed=1 front=H O.forward=1 oursInFront=1 front=H visible=0 gone.front=A"});
+    cases.push_back({"when the program in front ends, the next window in z-order takes the front",
+                     foregroundAfterTheProgramInFrontEnds,
+                     "A.forward=1 order=AB ended.front=B ended.order=B",
+                     "A.forward=1 order=AB ended.front=null ended.order=B"});
+    cases.push_back(
+        {"ShowWindowAsync restores another program's minimised window with no input of ours but "
+         "leaves the window in front there",
+         asyncRestoreWithNoInputOfOurs,
+         "A.forward=1 minimised.front=A async=1 restored.iconic=0 restored.front=A",
+         "A.forward=1 minimised.front=A async=1 restored.iconic=0 restored.front=B"});
     cases.push_back({"FlashWindow tells whether the window's caption was drawn active before",
                      flashWindowTellsTheCaptionBefore,
                      "A.forward=1 A.invert=1 A.invertAgain=0 A.restore=1 B.invert=0 "

@@ -3,8 +3,10 @@
 #include "platform/win32.h"
 #include "support/desktop_test.h"
 
+#include <ostream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -106,10 +108,167 @@ TEST_F(SimForegroundTest, DeadWindow_IsNeverBroughtForward) {
     EXPECT_FALSE(sim::foregroundRequests()[0].granted);
 }
 
-TEST_F(SimForegroundTest, ForegroundWindowDestroyed_LeavesNoForeground) {
+// The window in front goes (closed, or its program ended): the next visible,
+// restored window in z-order is activated, as Alt+Esc would; with none left
+// there is no foreground window.
+TEST_F(SimForegroundTest, ForegroundWindowGone_PassesTheForegroundToTheNextWindow) {
+    HWND hidden = sim::addAppWindow(L"Hidden", L"C:\\hidden.exe");
+    sim::setStyle(hidden, 0);
+    HWND minimised = sim::addAppWindow(L"Minimised", L"C:\\minimised.exe");
+    sim::setMinimised(minimised, true);
+    sim::clickWindow(notepad);  // z-order: notepad, minimised, hidden, paint
+
     sim::destroyWindow(notepad);
+    EXPECT_EQ(GetForegroundWindow(), paint);
+    EXPECT_EQ(sim::zOrder().front(), paint);
+
+    DWORD paintProcess = 0;
+    GetWindowThreadProcessId(paint, &paintProcess);
+    sim::endProcess(paintProcess);
     EXPECT_EQ(GetForegroundWindow(), nullptr);
 }
+
+TEST_F(SimForegroundTest, WindowBehindGone_LeavesTheForegroundAlone) {
+    sim::destroyWindow(paint);
+    EXPECT_EQ(GetForegroundWindow(), notepad);
+}
+
+// ---- The system's rules for who may move the foreground ----------------------
+
+namespace {
+
+// What happens before our request or restore, with notepad in front and
+// Paint, another program's window, the one asked for.
+enum class Before {
+    Nothing,
+    KeyTapOfOurs,
+    KeyTapThenUserKey,
+    KeyTapThenUserClick,
+    UserKeyThenKeyTap,
+    Attached,
+    OurWindowInFront,
+    NoWindowInFront,
+    FrontLockedThenKeyTap,
+    FrontLockedThenUserAltThenKeyTap,
+    FrontLockedThenUserClickThenKeyTap,
+};
+
+enum class Ask { Request, Restore, RestoreAsync };
+
+struct RuleCase {
+    const char* name;
+    Before before;
+    bool granted;
+};
+
+void PrintTo(const RuleCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+void tapKeyOfOurs() {
+    keybd_event(VK_CONTROL, 0, 0, 0);
+    keybd_event(VK_CONTROL, 0, KEYEVENTF_KEYUP, 0);
+}
+
+class WindowsRulesTest : public SimForegroundTest,
+                         public ::testing::WithParamInterface<std::tuple<RuleCase, Ask>> {
+protected:
+    void SetUp() override {
+        SimForegroundTest::SetUp();
+        sim::setForegroundPolicy(sim::ForegroundPolicy::WindowsRules);
+    }
+    // Leaves notepad in front unless the case puts another window there.
+    void prepare(Before before) {
+        const DWORD notepadThread = GetWindowThreadProcessId(notepad, nullptr);
+        switch (before) {
+            case Before::Nothing:
+                break;
+            case Before::KeyTapOfOurs:
+                tapKeyOfOurs();
+                break;
+            case Before::KeyTapThenUserKey:
+                tapKeyOfOurs();
+                sim::tapKey('A');
+                break;
+            case Before::KeyTapThenUserClick:
+                tapKeyOfOurs();
+                sim::clickWindow(notepad);
+                break;
+            case Before::UserKeyThenKeyTap:
+                sim::tapKey('A');
+                tapKeyOfOurs();
+                break;
+            case Before::Attached:
+                AttachThreadInput(GetCurrentThreadId(), notepadThread, TRUE);
+                break;
+            case Before::OurWindowInFront:
+                sim::clickWindow(openOwnTestWindow(WS_VISIBLE | WS_OVERLAPPEDWINDOW));
+                break;
+            case Before::NoWindowInFront:
+                sim::clearForeground();
+                break;
+            case Before::FrontLockedThenKeyTap:
+                sim::lockForegroundByFrontProgram();
+                tapKeyOfOurs();
+                break;
+            case Before::FrontLockedThenUserAltThenKeyTap:
+                sim::lockForegroundByFrontProgram();
+                sim::tapKey(VK_MENU);
+                tapKeyOfOurs();
+                break;
+            case Before::FrontLockedThenUserClickThenKeyTap:
+                sim::lockForegroundByFrontProgram();
+                sim::clickWindow(notepad);
+                tapKeyOfOurs();
+                break;
+        }
+    }
+};
+
+}  // namespace
+
+TEST_P(WindowsRulesTest, AnotherProgramsWindow_ComesForwardOnlyOnTheSystemsTerms) {
+    const auto& [rule, ask] = GetParam();
+    if (ask != Ask::Request) sim::setMinimised(paint, true);
+    prepare(rule.before);
+    const HWND frontBefore = GetForegroundWindow();
+
+    BOOL answer = FALSE;
+    if (ask == Ask::Request) answer = SetForegroundWindow(paint);
+    if (ask == Ask::Restore) answer = ShowWindow(paint, SW_RESTORE);
+    if (ask == Ask::RestoreAsync) answer = ShowWindowAsync(paint, SW_RESTORE);
+
+    EXPECT_EQ(GetForegroundWindow(), rule.granted ? paint : frontBefore);
+    if (ask == Ask::Request) {
+        EXPECT_EQ(answer, rule.granted ? TRUE : FALSE);
+    } else {
+        EXPECT_FALSE(IsIconic(paint)) << "restored whether or not it comes forward";
+    }
+    if (rule.before == Before::Attached) {
+        AttachThreadInput(GetCurrentThreadId(), GetWindowThreadProcessId(notepad, nullptr), FALSE);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WindowsRulesTest,
+    ::testing::Combine(
+        ::testing::Values(
+            RuleCase{"no input of ours", Before::Nothing, false},
+            RuleCase{"a key tap of ours", Before::KeyTapOfOurs, true},
+            RuleCase{"a key tap of ours, then the user's key", Before::KeyTapThenUserKey, false},
+            RuleCase{"a key tap of ours, then the user's click", Before::KeyTapThenUserClick,
+                     false},
+            RuleCase{"the user's key, then a key tap of ours", Before::UserKeyThenKeyTap, true},
+            RuleCase{"our input attached to the front thread", Before::Attached, true},
+            RuleCase{"a window of ours in front", Before::OurWindowInFront, true},
+            RuleCase{"no window in front", Before::NoWindowInFront, true},
+            RuleCase{"the front program locked the foreground", Before::FrontLockedThenKeyTap,
+                     false},
+            RuleCase{"locked, then the user pressed Alt", Before::FrontLockedThenUserAltThenKeyTap,
+                     true},
+            RuleCase{"locked, then the user clicked", Before::FrontLockedThenUserClickThenKeyTap,
+                     true}),
+        ::testing::Values(Ask::Request, Ask::Restore, Ask::RestoreAsync)));
 
 TEST_F(SimForegroundTest, Minimising_PassesTheForegroundToTheNextRestoredVisibleWindow) {
     HWND hidden = sim::addAppWindow(L"Hidden", L"C:\\hidden.exe");

@@ -153,6 +153,26 @@ TEST_F(SimOwnWindowsTest, PostingToADeadWindow_Fails) {
     EXPECT_EQ(sim::queuedMessages(), 0);
 }
 
+// DestroyWindow "flushes the thread message queue" of what was posted to the
+// window; messages for the thread or its other windows stay.
+TEST_F(SimOwnWindowsTest, DestroyingAWindow_DiscardsWhatWasPostedToIt_AndOnlyThat) {
+    HWND doomed = CreateWindowExW(0, L"VelmoraTray", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                  nullptr, nullptr);
+    HWND staying = CreateWindowExW(0, L"VelmoraTray", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                   nullptr, nullptr);
+    PostMessageW(doomed, WM_NULL, 0, 0);
+    PostMessageW(staying, WM_USER, 1, 0);
+    PostMessageW(nullptr, WM_USER, 2, 0);
+    received.clear();
+
+    DestroyWindow(doomed);
+
+    EXPECT_EQ(sim::queuedMessages(), 2);
+    EXPECT_EQ(sim::pumpThreadMessages(), 2);
+    ASSERT_EQ(received.size(), 2u);  // WM_DESTROY of the doomed window, then the staying one's
+    EXPECT_EQ(received[1].window, staying);
+}
+
 // PostQuitMessage's WM_QUIT waits until no posted message is left, as on
 // Windows; a WM_QUIT posted as a message keeps its place.
 TEST_F(SimOwnWindowsTest, PumpTakesThePostedMessages_AndLeavesWmQuitForTheOuterLoop) {

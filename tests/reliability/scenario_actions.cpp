@@ -417,9 +417,15 @@ void RandomScenario::injectFault() {
     ScenarioWindow* window = someWindow();
     const int roll = below(8);
     if (roll == 7 || window == nullptr) {
-        const auto policy = static_cast<sim::ForegroundPolicy>(below(4));
+        const auto policy = static_cast<sim::ForegroundPolicy>(below(5));
         note("foreground policy " + std::to_string(static_cast<int>(policy)));
         sim::setForegroundPolicy(policy);
+        // Under the system's own rules the program in front may lock the
+        // foreground until the user's next Alt or click.
+        if (policy == sim::ForegroundPolicy::WindowsRules && chance(0.3)) {
+            note("the program in front locks the foreground");
+            sim::lockForegroundByFrontProgram();
+        }
         return;
     }
     if (roll == 0) {

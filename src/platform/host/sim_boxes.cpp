@@ -135,7 +135,7 @@ HMENU WINAPI CreatePopupMenu() {
     State& s = state();
     HMENU menu = newHandle<HMENU>();
     s.menuIndex[menu] = s.menus.size();
-    s.menus.push_back(sim::MenuRecord{{}, 0, 0, 0, nullptr, false});
+    s.menus.push_back(sim::MenuRecord{});
     return menu;
 }
 
@@ -176,6 +176,7 @@ BOOL WINAPI TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner
         record->x = x;
         record->y = y;
         record->owner = owner;
+        record->ownerInFront = owner == state().foreground;
         shown = *record;
         responder = state().menuResponder;
     }

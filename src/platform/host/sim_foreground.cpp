@@ -12,11 +12,14 @@ bool attachedLocked(DWORD first, DWORD second) {
 
 // The system's conditions, of which one must hold: no foreground window, the
 // caller's process is the foreground process, the caller made the last input,
-// or its input is attached to that of the foreground thread.
+// or its input is attached to that of the foreground thread. A program in
+// front that has locked the foreground refuses every other program.
 bool windowsRulesAllowLocked(bool tapped) {
     const State& s = state();
     const Window* current = findWindowLocked(s.foreground);
-    if (!current || current->processId == ownPid || tapped) return true;
+    if (!current || current->processId == ownPid) return true;
+    if (s.foregroundLockedBy == current->processId) return false;
+    if (tapped) return true;
     return attachedLocked(GetCurrentThreadId(), current->threadId);
 }
 
@@ -52,6 +55,15 @@ bool restoreActivatesLocked() {
 }
 
 }  // namespace
+
+// The caller "received the last input event" only until the user's own input:
+// a key tap of ours before it no longer counts. Pressing Alt, or a click that
+// has the system change the foreground, lifts a lock of the foreground.
+void userInputLocked(bool liftsLock) {
+    State& s = state();
+    s.keyTapSinceRequest = false;
+    if (liftsLock) s.foregroundLockedBy = 0;
+}
 
 void showLocked(HWND handle, Window& window, int command) {
     switch (command) {
@@ -157,6 +169,7 @@ namespace sim {
 
 void clickWindow(HWND window) {
     std::lock_guard<std::mutex> guard(simMutex());
+    userInputLocked(true);
     Window* found = findWindowLocked(window);
     if (!found) return;
     found->minimised = false;
@@ -171,6 +184,18 @@ void clearForeground() {
 void setForegroundPolicy(ForegroundPolicy policy) {
     std::lock_guard<std::mutex> guard(simMutex());
     state().policy = policy;
+}
+
+void lockForegroundByFrontProgram() {
+    std::lock_guard<std::mutex> guard(simMutex());
+    State& s = state();
+    const Window* current = findWindowLocked(s.foreground);
+    if (current) s.foregroundLockedBy = current->processId;
+}
+
+void unlockForeground() {
+    std::lock_guard<std::mutex> guard(simMutex());
+    state().foregroundLockedBy = 0;
 }
 
 std::vector<ForegroundRequest> foregroundRequests() {

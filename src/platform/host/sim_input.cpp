@@ -135,6 +135,13 @@ bool processKey(DWORD virtualKey, bool down, DWORD scanCode, bool extended, bool
     return false;
 }
 
+
+// The user's own key, not one of ours: it ends a key tap's leave.
+void userInput(bool liftsLock) {
+    std::lock_guard<std::mutex> guard(simMutex());
+    userInputLocked(liftsLock);
+}
+
 }  // namespace
 }  // namespace sim::detail
 
@@ -208,10 +215,12 @@ SHORT WINAPI GetAsyncKeyState(int virtualKey) {
 namespace sim {
 
 bool pressKey(DWORD virtualKey, bool down) {
+    userInput(isAltKey(virtualKey) && down);
     return processKey(virtualKey, down, 0, rightHandKey(virtualKey), false, 0);
 }
 
 bool pressExtendedKey(DWORD virtualKey, bool down) {
+    userInput(isAltKey(virtualKey) && down);
     return processKey(virtualKey, down, 0, true, false, 0);
 }
 

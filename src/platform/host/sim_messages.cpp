@@ -129,6 +129,7 @@ using namespace sim::detail;
 
 BOOL WINAPI PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     std::lock_guard<std::mutex> guard(simMutex());
+    state().postedMessages.push_back({window, message, wParam, lParam});
     if (window == HWND_BROADCAST) {
         broadcastLocked(message, wParam, lParam);
         return TRUE;
@@ -255,6 +256,11 @@ int pumpThreadMessages() {
         ++dispatched;
     }
     return dispatched;
+}
+
+std::vector<PostedMessage> postedMessages() {
+    std::lock_guard<std::mutex> guard(simMutex());
+    return state().postedMessages;
 }
 
 int queuedMessages() {

@@ -1,6 +1,8 @@
 // Window classes and the windows the product makes for itself.
 #include "platform/host/sim_state.h"
 
+#include <algorithm>
+
 namespace sim::detail {
 namespace {
 
@@ -92,6 +94,22 @@ HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName
     return nullptr;
 }
 
+namespace {
+
+// What was posted to a window that its own thread destroys is flushed from
+// that thread's queue and never arrives.
+void discardMessagesOfGoneWindowsLocked() {
+    auto& messages = threadQueues()[GetCurrentThreadId()].messages;
+    messages.erase(std::remove_if(messages.begin(), messages.end(),
+                                  [](const MSG& message) {
+                                      return message.hwnd != nullptr &&
+                                             findWindowLocked(message.hwnd) == nullptr;
+                                  }),
+                   messages.end());
+}
+
+}  // namespace
+
 BOOL WINAPI DestroyWindow(HWND window) {
     WNDPROC procedure = nullptr;
     DLGPROC dialogProcedure = nullptr;
@@ -110,6 +128,7 @@ BOOL WINAPI DestroyWindow(HWND window) {
     if (dialogProcedure) dialogProcedure(window, WM_DESTROY, 0, 0);
     std::lock_guard<std::mutex> guard(simMutex());
     destroyWindowLocked(window);
+    discardMessagesOfGoneWindowsLocked();
     return TRUE;
 }
 

@@ -127,7 +127,9 @@ struct State {
     DWORD nextMutexError = 0;
 
     ForegroundPolicy policy = ForegroundPolicy::Grant;
+    // A key event of ours since the last request and since the user's last input.
     bool keyTapSinceRequest = false;
+    DWORD foregroundLockedBy = 0;  // the process that called LockSetForegroundWindow; 0: none
     std::vector<ForegroundRequest> foregroundRequests;
     std::vector<AttachCall> attachCalls;
     std::multiset<std::pair<DWORD, DWORD>> attachments;
@@ -169,6 +171,7 @@ struct State {
     std::map<HDC, DeviceContext> deviceContexts;
     std::function<void(HWND)> dialogResponder;
     std::vector<MenuRecord> menus;
+    std::vector<PostedMessage> postedMessages;
     std::map<HMENU, size_t> menuIndex;
     std::function<UINT_PTR(const MenuRecord&)> menuResponder;
     POINT cursor = {0, 0};
@@ -225,6 +228,12 @@ void bringToFrontLocked(HWND window);  // foreground and top of the z-order
 void raiseLocked(HWND window);
 void sendToBottomLocked(HWND window);
 void moveForegroundAwayLocked(HWND window);
+// The next visible, restored top-level window in z-order, other than
+// `leaving`, takes the foreground (none when there is no such window).
+void activateNextWindowLocked(HWND leaving);
+// The user's own key press or click: the last input event is no longer ours;
+// an Alt key (or a click) lifts a lock of the foreground.
+void userInputLocked(bool liftsLock);
 // Applies a show command to the window at once, as its thread does when it handles it.
 void showLocked(HWND handle, Window& window, int command);
 // A call that waits for the window's thread, made from another thread while that

@@ -92,13 +92,15 @@ void destroyWindowLocked(HWND window) {
     if (!findWindowLocked(window)) return;
     std::vector<HWND> doomed;
     collectDoomed(window, doomed);
+    const bool frontGoes = std::find(doomed.begin(), doomed.end(), s.foreground) != doomed.end();
     for (HWND gone : doomed) {
         s.windows.erase(gone);
         s.zOrder.erase(std::remove(s.zOrder.begin(), s.zOrder.end(), gone), s.zOrder.end());
-        if (s.foreground == gone) s.foreground = nullptr;
         if (s.shellWindow == gone) s.shellWindow = nullptr;
         forgetPendingShowsLocked(gone);
     }
+    // The active window that goes hands the activation on, as Alt+Esc would.
+    if (frontGoes) activateNextWindowLocked(nullptr);
 }
 
 namespace {
@@ -168,12 +170,17 @@ void bringToFrontLocked(HWND window) {
 // restored top-level window in z-order is activated, which raises it; the
 // window itself keeps its place.
 void moveForegroundAwayLocked(HWND window) {
+    if (state().foreground == window) activateNextWindowLocked(window);
+}
+
+void activateNextWindowLocked(HWND leaving) {
     State& s = state();
-    if (s.foreground != window) return;
     s.foreground = nullptr;
     for (HWND other : s.zOrder) {
         const Window& candidate = s.windows.at(other);
-        if (other != window && (candidate.style & WS_VISIBLE) && !candidate.minimised) {
+        const bool shown = (candidate.style & WS_VISIBLE) && !candidate.minimised &&
+                           candidate.desktop == s.currentDesktop;
+        if (other != leaving && shown) {
             bringToFrontLocked(other);
             return;
         }

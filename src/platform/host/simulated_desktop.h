@@ -78,13 +78,17 @@ struct WindowSpec {
 HWND addWindow(const WindowSpec& desc);
 // Convenience: a plain switchable window of a new process with that image.
 HWND addAppWindow(const std::wstring& title, const std::wstring& imagePath);
+// A window that goes while in front (closed, or its program ended) passes
+// the foreground to the next visible, restored window in z-order.
 void destroyWindow(HWND window);
 void setTitle(HWND window, const std::wstring& title);
 void setStyle(HWND window, DWORD style);
 void setMinimised(HWND window, bool minimised);
 void setShellWindow(HWND window);
 std::vector<HWND> zOrder();  // top-level windows, top first (message-only windows excluded)
-// The user brings a window forward by mouse: it becomes foreground and tops the z-order.
+// The user brings a window forward by mouse: it becomes foreground and tops
+// the z-order. Like the user's key presses, it is the last input event: a
+// key event of ours before it no longer counts.
 void clickWindow(HWND window);
 // The foreground changes with no window in front (locked workstation).
 void clearForeground();
@@ -106,12 +110,14 @@ enum class ForegroundPolicy {
     Grant,               // every SetForegroundWindow succeeds
     Refuse,              // every request is refused
     GrantAfterKeyTap,    // granted only after a synthetic key event since the last request
+                         // and the user's last input
     GrantWhileAttached,  // granted only while the caller's input is attached to the foreground
                          // thread
     // The system's own rules: granted when there is no foreground window, when
     // a window of ours is in front, after a key event of ours since the last
-    // request, or while our input is attached to the foreground thread. A
-    // restore activates only when a request would be granted.
+    // request and the user's last input, or while our input is attached to
+    // the foreground thread; never while the program in front has locked the
+    // foreground. A restore activates only when a request would be granted.
     WindowsRules
 };
 void setForegroundPolicy(ForegroundPolicy policy);
@@ -120,6 +126,11 @@ struct ForegroundRequest {
     bool granted;
 };
 std::vector<ForegroundRequest> foregroundRequests();
+// The program in front calls LockSetForegroundWindow(LSFW_LOCK): under the
+// system's rules no other program's request is granted while it is in front,
+// until the user presses Alt or clicks a window (or it unlocks).
+void lockForegroundByFrontProgram();
+void unlockForeground();
 struct AttachCall {
     DWORD from;
     DWORD to;
@@ -201,7 +212,9 @@ void setWindowManagerPresent(bool present);
 // message is WM_SYSKEYDOWN/UP for an Alt key or while an Alt key is down,
 // WM_KEYDOWN/UP otherwise. Returns true when a hook swallowed it. An event
 // that gets through updates the key state (either Alt key also sets VK_MENU)
-// and reaches the foreground window.
+// and reaches the foreground window. Swallowed or not, it is the user's last
+// input event: a key event of ours before it no longer counts, and an Alt key
+// ends a lock of the foreground.
 bool pressKey(DWORD virtualKey, bool down);
 // The same with a key of the right-hand group (the right Alt and Ctrl are such
 // keys): its event carries LLKHF_EXTENDED.
@@ -324,12 +337,25 @@ struct MenuRecord {
     int y;
     HWND owner;
     bool destroyed;  // DestroyMenu has been called for it since
+    // Its owner was the foreground window when it opened: only then does a
+    // click elsewhere close it.
+    bool ownerInFront = false;
 };
 // The user picks an item id (0: clicks elsewhere). The pick reaches the owner
 // as a posted WM_COMMAND, as the real menu does.
 void answerMenus(std::function<UINT_PTR(const MenuRecord&)> responder);
 std::vector<MenuRecord> menus();
 void setCursorPos(int x, int y);
+
+// Every PostMessageW, to windows of ours or others, in order; a menu's
+// command, which the menu posts to its owner, among them.
+struct PostedMessage {
+    HWND window;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+std::vector<PostedMessage> postedMessages();
 
 // Dispatches every message waiting in the calling thread's queue (what a
 // modal loop does while a box, menu or dialog is up). Returns how many.

@@ -131,9 +131,10 @@ test_shell() {
   echo "menu pixels differing from a menu of 'Demo Order' and 'Exit': $differing"
   expect_eq "$differing" 0 "the tray menu offers 'Demo Order' and 'Exit', in this order" || return 1
 
-  # "Demo Order" walks through the order again. The menu leaves the
-  # program's own tray window in front, so the walk's first step brings the
-  # top window, notepad, forward; from there it goes round the order.
+  # "Demo Order" walks through the order again. The menu's own owner window
+  # is in front while it is up and goes with it (Wine then leaves no window
+  # in front), so the walk's first step brings the top window, notepad,
+  # forward; from there it goes round the order.
   # The watch starts before the click: a driver started after it may come
   # up later than the first step on a busy machine.
   bring_forward "title=Untitled - Notepad"
