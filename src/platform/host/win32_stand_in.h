@@ -113,6 +113,7 @@ typedef void* HGDIOBJ;
 #define WM_RBUTTONDOWN 0x0204
 #define WM_RBUTTONUP 0x0205
 #define WM_USER 0x0400
+#define WM_APP 0x8000
 #define PM_NOREMOVE 0x0000
 #define PM_REMOVE 0x0001
 
@@ -167,6 +168,7 @@ typedef void* HGDIOBJ;
 #define VK_MENU 0x12
 #define VK_LMENU 0xA4
 #define VK_RMENU 0xA5
+#define VK_ESCAPE 0x1B
 #define KEYEVENTF_KEYUP 0x0002
 #define WH_KEYBOARD_LL 13
 #define HC_ACTION 0
@@ -237,6 +239,19 @@ struct KBDLLHOOKSTRUCT {
     DWORD flags;
     DWORD time;
     ULONG_PTR dwExtraInfo;
+};
+
+#define GUI_INMENUMODE 0x00000004
+struct GUITHREADINFO {
+    DWORD cbSize;
+    DWORD flags;
+    HWND hwndActive;
+    HWND hwndFocus;
+    HWND hwndCapture;
+    HWND hwndMenuOwner;
+    HWND hwndMoveSize;
+    HWND hwndCaret;
+    RECT rcCaret;
 };
 
 struct WINDOWPLACEMENT {
@@ -345,6 +360,7 @@ BOOL WINAPI AttachThreadInput(DWORD attachingThread, DWORD attachedToThread, BOO
 HWND WINAPI FindWindowW(LPCWSTR className, LPCWSTR windowName);
 void WINAPI keybd_event(BYTE virtualKey, BYTE scanCode, DWORD flags, ULONG_PTR extraInfo);
 SHORT WINAPI GetAsyncKeyState(int virtualKey);
+BOOL WINAPI GetGUIThreadInfo(DWORD threadId, GUITHREADINFO* info);
 
 // user32: geometry (a top-level window's rectangle is in screen coordinates,
 // a child's position is given in its parent's client coordinates)
