@@ -25,7 +25,6 @@ constexpr uint8_t kMasked = 0x02;     // this Alt press has had its mask asked f
 constexpr uint8_t kHeldMenu = 0x04;   // VK_MENU key-up held back
 constexpr uint8_t kHeldLeft = 0x08;   // VK_LMENU key-up held back
 constexpr uint8_t kHeldRight = 0x10;  // VK_RMENU key-up held back
-constexpr uint8_t kHeldAny = kHeldMenu | kHeldLeft | kHeldRight;
 
 std::atomic<uint8_t> maskState{0};
 std::atomic<DWORD> maskThread{0};
@@ -79,8 +78,8 @@ bool holdBackAltKeyUp(DWORD key) {
     return changeState([](uint8_t s) { return (s & kOwed) != 0; }, heldBitFor(key), 0);
 }
 
-void altWentDown() {
-    changeState([](uint8_t) { return true; }, 0, kMasked | kHeldAny);
+void altWentDown(DWORD key) {
+    changeState([](uint8_t) { return true; }, 0, static_cast<uint8_t>(kMasked | heldBitFor(key)));
 }
 
 void setMaskThread(DWORD threadId) {

@@ -24,8 +24,9 @@ void dropOwedMask();
 // sent after the mask. True when held back.
 bool holdBackAltKeyUp(DWORD key);
 // Hook procedure: an Alt key-down starts a press of its own to be masked;
-// an Alt key-up held back for the earlier press is dropped, the key is down.
-void altWentDown();
+// a key-up of that same key held back for the earlier press is dropped, the
+// key is down again.
+void altWentDown(DWORD key);
 
 // The thread that sends the mask: the one that installed the hook and hands
 // its messages to handleHookThreadMessage. 0: none, no mask is sent.

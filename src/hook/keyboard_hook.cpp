@@ -90,7 +90,7 @@ KeyAnswer answerKeyDown(const KBDLLHOOKSTRUCT& event) {
     if (isAltKey(key)) {
         switchSignals.altHeld.store(1, std::memory_order_relaxed);
         lastAltDownTime.store(event.time, std::memory_order_relaxed);
-        altWentDown();
+        altWentDown(key);
         return KeyAnswer::PassOn;
     }
     if (key != VK_TAB) return KeyAnswer::PassOn;

@@ -144,6 +144,28 @@ TEST_F(AltMaskTest, AltPressedAgainBeforeTheMask_KeepsAltDown_AndIsMaskedToo) {
     EXPECT_FALSE(sim::keyIsDown(VK_MENU));
 }
 
+// Both Alt keys down: each key-up that comes before the mask is held back and
+// sent after it; the other Alt key going down drops neither.
+TEST_F(AltMaskTest, BothAltKeysLetGoBeforeTheMask_AreBothUpAfterIt) {
+    sim::pressKey(VK_LMENU, true);
+    sim::pressKey(VK_RMENU, true);
+    EXPECT_TRUE(sim::pressKey(VK_TAB, true));
+    EXPECT_TRUE(sim::pressKey(VK_LMENU, false)) << "held back until the mask";
+    EXPECT_TRUE(sim::pressKey(VK_RMENU, false)) << "held back until the mask";
+    hookThreadsTurn();
+    EXPECT_FALSE(sim::keyIsDown(VK_LMENU));
+    EXPECT_FALSE(sim::keyIsDown(VK_RMENU));
+
+    sim::pressKey(VK_LMENU, true);
+    EXPECT_TRUE(sim::pressKey(VK_TAB, true));
+    EXPECT_TRUE(sim::pressKey(VK_LMENU, false));
+    sim::pressKey(VK_RMENU, true);
+    hookThreadsTurn();
+    EXPECT_FALSE(sim::keyIsDown(VK_LMENU)) << "the left Alt's key-up was dropped";
+    EXPECT_TRUE(sim::keyIsDown(VK_RMENU));
+    EXPECT_FALSE(sim::inMenuMode(notepad));
+}
+
 TEST_F(AltMaskTest, PlainAltAndOtherKeys_AreNeverMasked) {
     sim::tapKey(VK_TAB);
     sim::pressKey(VK_LMENU, true);
