@@ -82,5 +82,6 @@ void addMenuCases(std::vector<ContractCase>& cases) {
          menuModeFromTheKeyboard,
          "A.forward=1 altAlone.menu=1 escape.menu=0 keyBetween.menu=0 keyUpBetween.menu=0 "
          "again.menu=1 B.granted=0 front=A A.menu=1",
-         ""});
+         "A.forward=1 altAlone.menu=1 escape.menu=0 keyBetween.menu=0 keyUpBetween.menu=0 "
+         "again.menu=1 B.granted=1 front=B A.menu=1"});
 }
