@@ -17,11 +17,21 @@
 //   a hook is in place, and never counted twice, even with two hooks in the
 //   chain;
 // - pressCount stays within 0..2 and is never above 0 without a pending
-//   switch, the state in which every later Alt+Tab is swallowed for nothing.
+//   switch, the state in which every later Alt+Tab is swallowed for nothing;
+// - an Alt key-up is swallowed only while the hook thread owes the Alt mask
+//   (its request waits in the queue), and once the hook thread has had its
+//   turn every Alt key the user let go of is up again, unless pressed anew;
+// - a Tab key-down that repeats a held Tab (no key-up since, within a
+//   second) is never counted;
+// - the hook's own keys (its signature in the extra information) are never
+//   swallowed and change no signal, whenever they arrive.
+// The fuzzer's thread plays the hook thread: requests for the mask come to
+// its queue and are handled when the stream says so.
 #include <algorithm>
 #include <vector>
 
 #include "fuzz_support.h"
+#include "hook/alt_mask.h"
 #include "hook/keyboard_hook.h"
 #include "hook/switch_signals.h"
 #include "platform/host/simulated_desktop.h"
@@ -35,6 +45,11 @@ constexpr DWORD kAltKeyStateSettleMs = 1000;
 
 // The event time of the last Alt key-down that reached the hook.
 DWORD lastAltDownSeen = 0;
+// Alt keys the user let go of whose key-up the hook held back.
+std::vector<DWORD> heldBackAltKeys;
+// The Tab as the hook saw it: down with no key-up since, and when.
+bool tabHeldSeen = false;
+DWORD lastTabDownSeen = 0;
 
 DWORD nowMs() {
     return static_cast<DWORD>(sim::now() / kMs);
@@ -52,6 +67,7 @@ enum class Event {
     SwitchFoundDue,
     SignalsCleared,
     WalkthroughStep,
+    HookThreadTurn,
     FreshHookIn,
     OldHookOut,
     HooksTakenAway,
@@ -102,18 +118,51 @@ void oldHookOut() {
 void startAfresh() {
     sim::reset();
     lastAltDownSeen = 0;
+    heldBackAltKeys.clear();
+    tabHeldSeen = false;
     resetSwitchSignals();
+    setMaskThread(GetCurrentThreadId());
     sim::clickWindow(
         sim::addAppWindow(L"Untitled - Notepad", L"C:\\Windows\\System32\\notepad.exe"));
     ourHooks.clear();
     installHook();
 }
 
-void checkSwallowed(bool swallowed, bool tabDown, bool altWasDown, DWORD tabTime) {
+// The request for the mask waits in this thread's queue.
+bool maskOwed() {
+    return sim::queuedMessages() > 0;
+}
+
+void checkSwallowed(bool swallowed, bool tabDown, bool altUp, bool altWasDown, DWORD tabTime) {
     if (!swallowed) return;
-    require(tabDown, "only a Tab key-down is swallowed");
+    if (altUp) {
+        require(maskOwed(), "an Alt key-up is swallowed only while the mask is owed");
+        return;
+    }
+    require(tabDown, "only a Tab key-down or an Alt key-up is swallowed");
     require(altWasDown || tabTime - lastAltDownSeen < kAltKeyStateSettleMs,
             "no Tab is swallowed while no Alt key is down, a second after the last Alt key-down");
+}
+
+// What the hook saw of the Tab key; a repeat must not be counted.
+void noteTab(DWORD key, bool down, DWORD time, int32_t pressesBefore) {
+    if (key != VK_TAB) return;
+    if (!down) {
+        tabHeldSeen = false;
+        return;
+    }
+    if (tabHeldSeen && time - lastTabDownSeen < kAltKeyStateSettleMs) {
+        require(switchSignals.pressCount.load() <= pressesBefore, "a repeated Tab is not counted");
+    }
+    tabHeldSeen = true;
+    lastTabDownSeen = time;
+}
+
+void noteAlt(DWORD key, bool down, bool swallowed) {
+    if (!isAltKey(key)) return;
+    heldBackAltKeys.erase(std::remove(heldBackAltKeys.begin(), heldBackAltKeys.end(), key),
+                          heldBackAltKeys.end());
+    if (!down && swallowed) heldBackAltKeys.push_back(key);
 }
 
 void userKey(FuzzedDataProvider& input) {
@@ -122,18 +171,30 @@ void userKey(FuzzedDataProvider& input) {
     const bool altWasDown = altIsDown();
     const bool seenAlt = switchSignals.altHeld.load() == 1;
     const bool hooked = sim::installedHooks() > 0;
-    const int32_t pressesBefore = switchSignals.pressCount.load();
     const DWORD time = nowMs();
+    const int32_t presses = switchSignals.pressCount.load();
     const bool swallowed = sim::pressKey(key, down);
-    checkSwallowed(swallowed, key == VK_TAB && down, altWasDown, time);
+    checkSwallowed(swallowed, key == VK_TAB && down, isAltKey(key) && !down, altWasDown, time);
     if (isAltKey(key) && down && hooked) lastAltDownSeen = time;
     if (key == VK_TAB && down && altWasDown && seenAlt && hooked) {
         require(swallowed, "a Tab key-down while Alt is held is swallowed");
     }
     if (swallowed) {
-        require(switchSignals.pressCount.load() <= std::min(pressesBefore + 1, 2),
+        require(switchSignals.pressCount.load() <= std::min(presses + 1, 2),
                 "a swallowed Tab is counted once at most, however many hooks of ours it met");
     }
+    noteTab(key, down, time, presses);
+    noteAlt(key, down, swallowed);
+}
+
+// The hook thread sends the mask it owes, and the Alt key-ups held back.
+void hookThreadTurn() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) handleHookThreadMessage(message);
+    for (DWORD key : heldBackAltKeys) {
+        require(!sim::keyIsDown(key), "an Alt key-up held back is sent after the mask");
+    }
+    heldBackAltKeys.clear();
 }
 
 void hookOnly(FuzzedDataProvider& input) {
@@ -147,13 +208,30 @@ void hookOnly(FuzzedDataProvider& input) {
     event.vkCode = pickKey(input);
     event.flags = input.ConsumeIntegral<uint8_t>();
     event.time = nowMs();
+    const bool ownKey = input.ConsumeProbability<double>() < 0.1;
+    if (ownKey) event.dwExtraInfo = kMaskSignature;
     const bool altWasDown = altIsDown();
+    const int32_t presses = switchSignals.pressCount.load();
+    const uint8_t altHeld = switchSignals.altHeld.load();
     const LRESULT answer = keyboardHookProc(code, message, reinterpret_cast<LPARAM>(&event));
-    const bool keyDown = code == HC_ACTION && (message == WM_KEYDOWN || message == WM_SYSKEYDOWN);
-    const bool tabDown = keyDown && event.vkCode == VK_TAB;
-    checkSwallowed(answer == 1, tabDown, altWasDown, event.time);
-    if (keyDown && isAltKey(event.vkCode)) lastAltDownSeen = event.time;
     require(answer == 0 || answer == 1, "an event is swallowed or passed on");
+    if (ownKey) {
+        require(answer == 0, "the hook's own keys pass on");
+        require(
+            switchSignals.pressCount.load() == presses && switchSignals.altHeld.load() == altHeld,
+            "the hook's own keys change no signal");
+        return;
+    }
+    const bool action = code == HC_ACTION;
+    const bool keyDown = action && (message == WM_KEYDOWN || message == WM_SYSKEYDOWN);
+    const bool keyUp = action && (message == WM_KEYUP || message == WM_SYSKEYUP);
+    const bool tabDown = keyDown && event.vkCode == VK_TAB;
+    checkSwallowed(answer == 1, tabDown, keyUp && isAltKey(event.vkCode), altWasDown, event.time);
+    if (keyDown && isAltKey(event.vkCode)) {
+        lastAltDownSeen = event.time;
+        noteAlt(event.vkCode, true, false);  // a key-up held back for it is dropped
+    }
+    if (keyDown || keyUp) noteTab(event.vkCode, keyDown, event.time, presses);
 }
 
 void pastTheHook(FuzzedDataProvider& input) {
@@ -207,6 +285,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             case Event::WalkthroughStep:
                 if (!dispatching) raiseWalkthroughSwitch();
                 break;
+            case Event::HookThreadTurn:
+                hookThreadTurn();
+                break;
             case Event::FreshHookIn:
                 freshHookIn();
                 break;
@@ -219,6 +300,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         checkSignals();
     }
+    hookThreadTurn();
     removeHooks();
+    setMaskThread(0);
     return 0;
 }

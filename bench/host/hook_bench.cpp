@@ -3,6 +3,7 @@
 // GetAsyncKeyState) are the simulated desktop's.
 #include "hook/keyboard_hook.h"
 
+#include "hook/alt_mask.h"
 #include "hook/switch_signals.h"
 #include "support/desktop_test.h"
 
@@ -10,10 +11,17 @@
 
 namespace {
 
-LRESULT send(DWORD key, WPARAM message) {
+LRESULT send(DWORD key, WPARAM message, DWORD time = 0) {
     KBDLLHOOKSTRUCT event{};
     event.vkCode = key;
+    event.time = time;
     return keyboardHookProc(HC_ACTION, message, reinterpret_cast<LPARAM>(&event));
+}
+
+// Tab key-downs two seconds apart: each a press of its own, not a repeat.
+DWORD nextPressTime = 0;
+DWORD freshPressTime() {
+    return nextPressTime += 2000;
 }
 
 void freshDesktop() {
@@ -39,7 +47,8 @@ void BM_HookNotesAnAltKey(benchmark::State& state) {
 }
 BENCHMARK(BM_HookNotesAnAltKey);
 
-// A Tab while Alt is held, in a sequence already at its cap: swallowed.
+// A Tab while Alt is held, in a sequence already at its cap (or, with no
+// key-up between, a repeat): swallowed.
 void BM_HookSwallowsTab(benchmark::State& state) {
     freshDesktop();
     sim::pressKey(VK_LMENU, true);
@@ -58,11 +67,37 @@ void BM_HookOpensASequence(benchmark::State& state) {
     sim::pressKey(VK_LMENU, true);
     send(VK_LMENU, WM_SYSKEYDOWN);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(send(VK_TAB, WM_SYSKEYDOWN));
+        benchmark::DoNotOptimize(send(VK_TAB, WM_SYSKEYDOWN, freshPressTime()));
         clearSwitchSignals();
     }
 }
 BENCHMARK(BM_HookOpensASequence);
+
+// An Alt key-down, then the Tab that opens a sequence and asks the hook
+// thread (this thread here) for the Alt mask: a post to its queue, which is
+// emptied untimed now and then.
+void BM_HookSwallowsTabAndAsksForTheMask(benchmark::State& state) {
+    freshDesktop();
+    sim::pressKey(VK_LMENU, true);
+    setMaskThread(GetCurrentThreadId());
+    int posted = 0;
+    for (auto _ : state) {
+        send(VK_LMENU, WM_SYSKEYDOWN, nextPressTime);
+        benchmark::DoNotOptimize(send(VK_TAB, WM_SYSKEYDOWN, freshPressTime()));
+        clearSwitchSignals();
+        if (++posted == 1000) {
+            state.PauseTiming();
+            MSG message;
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            }
+            posted = 0;
+            state.ResumeTiming();
+        }
+    }
+    setMaskThread(0);
+    resetAltMask();
+}
+BENCHMARK(BM_HookSwallowsTabAndAsksForTheMask);
 
 // For comparison: the stand-in's key-state query alone, which the swallowed
 // Tab includes (a mutex of the simulated desktop; a user32 call on Windows).

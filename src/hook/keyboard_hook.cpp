@@ -2,6 +2,7 @@
 
 #include "base/app_globals.h"
 #include "base/log.h"
+#include "hook/alt_mask.h"
 #include "hook/hook_handle.h"
 #include "hook/switch_signals.h"
 
@@ -20,6 +21,8 @@ std::atomic<ShortcutFailureCleanup> shortcutFailureCleanup{nullptr};
 
 constexpr const char* kShortcutFailure = "ERROR: Unable to set up shortcut.";
 constexpr const wchar_t* kShortcutFailureText = L"ERROR: Unable to set up shortcut.";
+
+enum class KeyAnswer { PassOn, Swallow, SwallowAndMask };
 
 bool isAltKey(DWORD key) {
     return key == VK_MENU || key == VK_LMENU || key == VK_RMENU;
@@ -46,36 +49,71 @@ bool altKeyUpWasMissed(DWORD tabTime) {
     return (GetAsyncKeyState(VK_MENU) & 0x8000) == 0;
 }
 
-// Tab key-down while Alt is held: counted and swallowed.
-bool swallowTab(DWORD tabTime) {
-    if (altKeyUpWasMissed(tabTime)) {
-        switchSignals.altHeld.store(0, std::memory_order_relaxed);
-        return false;
-    }
-    countSwitchPress();
-    return true;
+// A Tab key-down while no Tab key-up has come since the last one: the
+// keyboard's auto-repeat, which reaches the hook as a fresh key-down with no
+// mark of its own. Only the hook's thread touches these; atomics keep tests
+// that drive the hook from several threads honest.
+std::atomic<uint8_t> tabHeld{0};
+std::atomic<DWORD> lastTabDownTime{0};
+
+// The longest gap between a key-down and its repeat that the keyboard
+// settings allow is the repeat delay, at most about a second. A Tab key-up
+// that went to another desktop makes the next real press a repeat only if
+// it comes sooner than this after the last Tab key-down.
+constexpr DWORD kLongestRepeatGapMs = 1500;
+
+bool tabKeyDownRepeats(DWORD tabTime) {
+    const bool repeats =
+        tabHeld.load(std::memory_order_relaxed) != 0 &&
+        tabTime - lastTabDownTime.load(std::memory_order_relaxed) < kLongestRepeatGapMs;
+    tabHeld.store(1, std::memory_order_relaxed);
+    lastTabDownTime.store(tabTime, std::memory_order_relaxed);
+    return repeats;
 }
 
-// True when the event is swallowed. The key code decides; no other modifier
-// matters, so Shift or Ctrl with Alt+Tab counts as Alt+Tab. The event time
-// serves only the check for a missed Alt key-up.
-bool swallowKeyEvent(WPARAM message, const KBDLLHOOKSTRUCT& event) {
-    const DWORD key = event.vkCode;
-    if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) {
-        if (isAltKey(key)) {
-            switchSignals.altHeld.store(1, std::memory_order_relaxed);
-            lastAltDownTime.store(event.time, std::memory_order_relaxed);
-            return false;
-        }
-        if (key != VK_TAB || switchSignals.altHeld.load(std::memory_order_relaxed) == 0) {
-            return false;
-        }
-        return swallowTab(event.time);
-    }
-    if ((message == WM_KEYUP || message == WM_SYSKEYUP) && isAltKey(key)) {
+// Tab key-down while Alt is held: swallowed, and counted unless it repeats a
+// held Tab. The first swallowed Tab of an Alt press owes that press its mask.
+KeyAnswer swallowTab(DWORD tabTime, bool repeats) {
+    if (altKeyUpWasMissed(tabTime)) {
         switchSignals.altHeld.store(0, std::memory_order_relaxed);
+        return KeyAnswer::PassOn;
     }
-    return false;
+    if (!repeats) countSwitchPress();
+    return owesMaskForSwallowedTab() ? KeyAnswer::SwallowAndMask : KeyAnswer::Swallow;
+}
+
+KeyAnswer answerKeyDown(const KBDLLHOOKSTRUCT& event) {
+    const DWORD key = event.vkCode;
+    if (isAltKey(key)) {
+        switchSignals.altHeld.store(1, std::memory_order_relaxed);
+        lastAltDownTime.store(event.time, std::memory_order_relaxed);
+        altWentDown(key);
+        return KeyAnswer::PassOn;
+    }
+    if (key != VK_TAB) return KeyAnswer::PassOn;
+    const bool repeats = tabKeyDownRepeats(event.time);
+    if (switchSignals.altHeld.load(std::memory_order_relaxed) == 0) return KeyAnswer::PassOn;
+    return swallowTab(event.time, repeats);
+}
+
+// An Alt key-up that comes before the hook thread has sent the owed mask is
+// held back and sent after it.
+KeyAnswer answerKeyUp(const KBDLLHOOKSTRUCT& event) {
+    const DWORD key = event.vkCode;
+    if (key == VK_TAB) tabHeld.store(0, std::memory_order_relaxed);
+    if (!isAltKey(key)) return KeyAnswer::PassOn;
+    switchSignals.altHeld.store(0, std::memory_order_relaxed);
+    return holdBackAltKeyUp(key) ? KeyAnswer::Swallow : KeyAnswer::PassOn;
+}
+
+// The key code decides; no other modifier matters, so Shift or Ctrl with
+// Alt+Tab counts as Alt+Tab. The event time serves the checks for a missed
+// key-up, the extra information the recognition of the hook's own keys.
+KeyAnswer answerKeyEvent(WPARAM message, const KBDLLHOOKSTRUCT& event) {
+    if (event.dwExtraInfo == kMaskSignature) return KeyAnswer::PassOn;
+    if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) return answerKeyDown(event);
+    if (message == WM_KEYUP || message == WM_SYSKEYUP) return answerKeyUp(event);
+    return KeyAnswer::PassOn;
 }
 
 // The program cannot work without the shortcut, so it ends. This may run on
@@ -97,26 +135,39 @@ bool swallowKeyEvent(WPARAM message, const KBDLLHOOKSTRUCT& event) {
 }  // namespace
 
 // Called for every key event of the desktop: no allocation, no lock, no wait.
+// The mask is asked of the hook thread, never sent from in here.
 LRESULT CALLBACK keyboardHookProc(int code, WPARAM message, LPARAM event) {
-    if (code == HC_ACTION &&
-        swallowKeyEvent(message, *reinterpret_cast<const KBDLLHOOKSTRUCT*>(event))) {
-        return 1;
+    if (code == HC_ACTION) {
+        const KeyAnswer answer =
+            answerKeyEvent(message, *reinterpret_cast<const KBDLLHOOKSTRUCT*>(event));
+        if (answer == KeyAnswer::SwallowAndMask && !requestMask()) dropOwedMask();
+        if (answer != KeyAnswer::PassOn) return 1;
     }
     return CallNextHookEx(keyboardHook.load(std::memory_order_relaxed), code, message, event);
 }
 
 void hookThreadMain() {
     becomeHookThread();
+    setMaskThread(GetCurrentThreadId());
     if (!installKeyboardHook()) {
         endWithoutShortcut();
     }
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) != 0) {
         if (renewKeyboardHookOnRequest(message)) continue;
+        if (handleHookThreadMessage(message)) continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
+    setMaskThread(0);
     removeKeyboardHook();
+}
+
+void resetKeyboardHookState() {
+    lastAltDownTime.store(0);
+    tabHeld.store(0);
+    lastTabDownTime.store(0);
+    resetAltMask();
 }
 
 void setShortcutFailureCleanup(ShortcutFailureCleanup cleanup) {

@@ -16,6 +16,7 @@ const std::vector<ContractCase>& contractCases() {
         addUnresponsiveCases(all);
         addForegroundCases(all);
         addZOrderCases(all);
+        addMenuCases(all);
         return all;
     }();
     return cases;

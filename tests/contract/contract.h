@@ -38,6 +38,7 @@ void addCloakingCases(std::vector<ContractCase>& cases);
 void addUnresponsiveCases(std::vector<ContractCase>& cases);
 void addForegroundCases(std::vector<ContractCase>& cases);
 void addZOrderCases(std::vector<ContractCase>& cases);
+void addMenuCases(std::vector<ContractCase>& cases);
 
 // ---- What the cases share -------------------------------------------------------
 

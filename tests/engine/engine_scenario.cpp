@@ -68,6 +68,7 @@ void EngineScenario::altTab() {
     EXPECT_TRUE(sim::pressKey(VK_TAB, true)) << "Alt+Tab reached the foreground window";
     sim::pressKey(VK_TAB, false);
     sim::pressKey(VK_MENU, false);
+    waitForHookThread();
 }
 
 void EngineScenario::doubleAltTab() {
@@ -77,6 +78,11 @@ void EngineScenario::doubleAltTab() {
         sim::pressKey(VK_TAB, false);
     }
     sim::pressKey(VK_MENU, false);
+    waitForHookThread();
+}
+
+void EngineScenario::waitForHookThread() {
+    ASSERT_TRUE(waitUntil(sim::hookThreadsIdle)) << "the hook thread did not send its keys";
 }
 
 void EngineScenario::letSwitchLand() {

@@ -38,6 +38,8 @@ protected:
     // Alt held, Tab pressed once or twice, Alt released.
     void altTab();
     void doubleAltTab();
+    // Until the hook thread has sent what the hook asked of it (the Alt mask).
+    void waitForHookThread();
     // Cycles until the raised switch has been dispatched, then one more so
     // that the loop notices the window that came forward.
     void letSwitchLand();

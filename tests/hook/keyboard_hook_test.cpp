@@ -116,9 +116,18 @@ TEST_F(KeyboardHookTest, KeySequences_SwallowOnlyTabWhileAltIsHeld_AndCountThePr
          {{VK_LMENU, kDown, kPassed}, {VK_TAB, kDown, kSwallowed}, {VK_TAB, kUp, kPassed},
           {VK_TAB, kDown, kSwallowed}, {VK_TAB, kUp, kPassed}, {VK_TAB, kDown, kSwallowed},
           {VK_TAB, kUp, kPassed}}, 2, 1},
-        {"auto-repeated Tab key-downs are presses up to the cap",
+        {"auto-repeated Tab key-downs are swallowed as one press",
          {{VK_LMENU, kDown, kPassed}, {VK_TAB, kDown, kSwallowed}, {VK_TAB, kDown, kSwallowed},
-          {VK_TAB, kDown, kSwallowed}, {VK_TAB, kDown, kSwallowed}, {VK_TAB, kUp, kPassed}}, 2, 1},
+          {VK_TAB, kDown, kSwallowed}, {VK_TAB, kDown, kSwallowed}, {VK_TAB, kUp, kPassed}}, 1, 1},
+        {"a Tab pressed again after its key-up is a second press",
+         {{VK_LMENU, kDown, kPassed}, {VK_TAB, kDown, kSwallowed}, {VK_TAB, kDown, kSwallowed},
+          {VK_TAB, kUp, kPassed}, {VK_TAB, kDown, kSwallowed}, {VK_TAB, kUp, kPassed}}, 2, 1},
+        {"after a Tab key-up the hook missed, the next Tab is a press of its own",
+         {{VK_LMENU, kDown, kPassed}, {VK_TAB, kDown, kSwallowed}, {VK_TAB, kUp, kPassed, kUnseen},
+          {VK_TAB, kDown, kSwallowed}, {VK_TAB, kUp, kPassed}}, 2, 1},
+        {"a Tab held before Alt repeats swallowed and uncounted once Alt is down",
+         {{VK_TAB, kDown, kPassed}, {VK_LMENU, kDown, kPassed}, {VK_TAB, kDown, kSwallowed},
+          {VK_TAB, kDown, kSwallowed}, {VK_TAB, kUp, kPassed}}, 0, 0},
         {"Tab after Alt is released reaches the window",
          {{VK_LMENU, kDown, kPassed}, {VK_LMENU, kUp, kPassed}, {VK_TAB, kDown, kPassed},
           {VK_TAB, kUp, kPassed}}, 0, 0},
@@ -211,8 +220,8 @@ TEST_F(KeyboardHookTest, SwitchIsDue_OnlyStrictlyAfterTheDeadline) {
 
 TEST_F(KeyboardHookTest, AfterADispatch_TheNextAltTabOpensANewSequence) {
     sim::pressKey(VK_LMENU, true);
-    sim::pressKey(VK_TAB, true);
-    sim::pressKey(VK_TAB, true);
+    sim::tapKey(VK_TAB);
+    sim::tapKey(VK_TAB);
     sim::advance(400'000'000);
     ASSERT_TRUE(switchIsDue(sim::now()));
     clearSwitchSignals();

@@ -93,6 +93,8 @@ private:
     void altTabTab();
     void altTabWaitTab();
     void pressAltTab(int presses, bool slowly);
+    void rolledAltTab();
+    void holdAltTab();
     void typeTabWithoutAlt();
     void requestDemoOrder();
     void letTimePass();
@@ -111,6 +113,9 @@ private:
     // What the system does when the window in front goes away.
     void activateNextWindow(HWND leaving);
     void pressAndExpect(DWORD key, bool down, bool swallowed, const char* what);
+    void releaseAlt(DWORD alt);
+    void waitForHookThread();
+    void ownKeysAfterAltUp();
     void note(const std::string& action);
 
     // The loop, one checked cycle at a time.

@@ -1,6 +1,7 @@
 // What the user and the system do between cycles of the loop.
 #include "reliability/random_scenario.h"
 
+#include "hook/alt_mask.h"
 #include "hook/hook_handle.h"
 #include "hook/switch_signals.h"
 
@@ -382,8 +383,78 @@ void RandomScenario::pressAltTab(int presses, bool slowly) {
         pressAndExpect(VK_TAB, true, true, "Tab with Alt held");
         pressAndExpect(VK_TAB, false, false, "Tab going up");
         checkSignals("after a Tab");
+        if (slowly) waitForHookThread();
     }
-    pressAndExpect(alt, false, false, "Alt going up");
+    releaseAlt(alt);
+}
+
+// The Alt key-up may be held back until the hook thread has sent the mask;
+// once it has, Alt is up and the window in front is not in its menu.
+void RandomScenario::releaseAlt(DWORD alt) {
+    sim::pressKey(alt, false);
+    waitForHookThread();
+    if (sim::keyIsDown(alt)) fail("Alt stayed down: its key-up was held back and never sent");
+    const HWND front = GetForegroundWindow();
+    if (front != nullptr && sim::inMenuMode(front)) fail("the window in front went into its menu");
+}
+
+void RandomScenario::waitForHookThread() {
+    if (!waitUntil(sim::hookThreadsIdle)) fail("the hook thread did not send its keys");
+}
+
+// Alt let go a moment before Tab.
+void RandomScenario::rolledAltTab() {
+    const DWORD alt = pickFrom(kAltKeys);
+    note("rolled Alt+Tab");
+    pressAndExpect(alt, true, false, "Alt going down");
+    pressAndExpect(VK_TAB, true, true, "Tab with Alt held");
+    if (chance(0.5)) waitForHookThread();  // the mask before the Alt key-up, or after it
+    releaseAlt(alt);
+    pressAndExpect(VK_TAB, false, false, "Tab going up");
+    checkSignals("after a rolled Alt+Tab");
+}
+
+// Alt held and Tab held with the keyboard's repeat (after 250 to 1000 ms,
+// then every 33 to 400 ms), the loop running meanwhile: every repeat is
+// swallowed, and none that comes within a second of the last is counted (a
+// walkthrough step may pause the loop, and the clock, longer than a keyboard
+// waits). Now and then the hook's own keys arrive late, after Alt is up, and
+// change nothing.
+void RandomScenario::holdAltTab() {
+    constexpr int64_t kKeyboardsLongestWait = 1'000'000'000;
+    const DWORD alt = pickFrom(kAltKeys);
+    const int repeats = between(1, 40);
+    note("Alt+Tab held for " + std::to_string(repeats) + " repeats");
+    pressAndExpect(alt, true, false, "Alt going down");
+    pressAndExpect(VK_TAB, true, true, "Tab with Alt held");
+    int64_t lastTabDown = sim::now();
+    waitForHookThread();
+    sim::advance(between(250, 1000) * 1'000'000LL);
+    const int period = between(33, 400);
+    for (int repeat = 0; repeat < repeats && failure_.empty(); ++repeat) {
+        const int32_t before = switchSignals.pressCount.load();
+        const bool asTheKeyboardRepeats = sim::now() - lastTabDown <= kKeyboardsLongestWait;
+        lastTabDown = sim::now();
+        pressAndExpect(VK_TAB, true, true, "a repeated Tab with Alt held");
+        if (asTheKeyboardRepeats && switchSignals.pressCount.load() > before) {
+            fail("a repeated Tab was counted");
+        }
+        if (chance(0.3)) cycles(1);
+        sim::advance(period * 1'000'000LL);
+    }
+    pressAndExpect(VK_TAB, false, false, "Tab going up");
+    releaseAlt(alt);
+    if (chance(0.3)) ownKeysAfterAltUp();
+}
+
+void RandomScenario::ownKeysAfterAltUp() {
+    const int32_t presses = switchSignals.pressCount.load();
+    const uint8_t altHeld = switchSignals.altHeld.load();
+    keybd_event(kMaskKey, 0, 0, kMaskSignature);
+    keybd_event(kMaskKey, 0, KEYEVENTF_KEYUP, kMaskSignature);
+    if (switchSignals.pressCount.load() != presses || switchSignals.altHeld.load() != altHeld) {
+        fail("the hook's own keys after Alt was up changed the signals");
+    }
 }
 
 void RandomScenario::typeTabWithoutAlt() {

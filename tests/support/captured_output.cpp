@@ -1,5 +1,6 @@
 #include "support/captured_output.h"
 
+#include "hook/keyboard_hook.h"
 #include "hook/switch_signals.h"
 #include "platform/host/simulated_desktop.h"
 
@@ -22,4 +23,5 @@ void resetSwitchSignals() {
     switchSignals.switchPending = 0;
     switchSignals.demoOrderRequested = 0;
     switchSignals.switchDeadline = sim::now();
+    resetKeyboardHookState();
 }

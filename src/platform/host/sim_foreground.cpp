@@ -31,7 +31,7 @@ bool requestAllowedLocked() {
     s.keyTapSinceRequest = false;
     switch (s.policy) {
         case ForegroundPolicy::WindowsRules:
-            return windowsRulesAllowLocked(tapped);
+            return menuWindowLocked() == nullptr && windowsRulesAllowLocked(tapped);
         case ForegroundPolicy::Grant:
             return true;
         case ForegroundPolicy::Refuse:

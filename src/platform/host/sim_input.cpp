@@ -130,8 +130,9 @@ bool processKey(DWORD virtualKey, bool down, DWORD scanCode, bool extended, bool
         return true;
     }
     std::lock_guard<std::mutex> guard(simMutex());
+    const bool wasDown = state().keyDown[virtualKey & 0xFF];
     updateKeyStateLocked(virtualKey, down, extended);
-    state().deliveredKeys.push_back({state().foreground, virtualKey, down});
+    keyReachedWindowLocked(virtualKey, down, wasDown);
     return false;
 }
 

@@ -279,6 +279,15 @@ bool windowThreadIdle(HWND window) {
     return queue->second.waiting && queue->second.messages.empty();
 }
 
+bool hookThreadsIdle() {
+    std::lock_guard<std::mutex> guard(simMutex());
+    for (const Hook& hook : state().hooks) {
+        const ThreadQueue& queue = threadQueues()[hook.threadId];
+        if (!queue.ended && (!queue.waiting || !queue.messages.empty())) return false;
+    }
+    return true;
+}
+
 int threadsWaitingForMessages() {
     std::lock_guard<std::mutex> guard(simMutex());
     int waiting = 0;

@@ -160,6 +160,8 @@ struct State {
     bool keyDown[256] = {};
     std::vector<KeyDelivery> deliveredKeys;
     std::vector<SyntheticKey> syntheticKeys;
+    HWND altAloneWindow = nullptr;  // got an Alt key-down and no other key since
+    HWND menuWindow = nullptr;      // in its menu while it holds the foreground
 
     std::vector<MessageBoxRecord> messageBoxes;
     std::function<int(const MessageBoxRecord&)> messageBoxResponder;
@@ -262,6 +264,12 @@ UINT registerWindowMessageLocked(const std::wstring& name);
 // for the virtual-desktop manager, and "TaskbarCreated" broadcast.
 void restartShellLocked();
 int64_t nowMilliseconds();
+// A key event that got past the hooks reaches the window in front, as its
+// default window procedure takes it: Alt down and up alone open its menu.
+// `wasDown`: the key was down before this event (a repeat).
+void keyReachedWindowLocked(DWORD virtualKey, bool down, bool wasDown);
+HWND menuWindowLocked();  // the window in its menu, null when none
+void endMenuLocked();
 void resetClock();
 // Ends the product's threads that wait for messages or hold hooks; clears the queues.
 void endBlockedThreads(std::unique_lock<std::mutex>& guard);

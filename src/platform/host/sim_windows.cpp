@@ -162,6 +162,7 @@ void bringToFrontLocked(HWND window) {
     State& s = state();
     if (Window* previous = findWindowLocked(s.foreground)) previous->flashInverted = false;
     if (Window* next = findWindowLocked(window)) next->flashInverted = false;
+    if (s.foreground != window) endMenuLocked();
     s.foreground = window;
     raiseLocked(window);
 }

@@ -231,8 +231,18 @@ struct KeyDelivery {
     HWND window;  // the foreground window that received it
     DWORD virtualKey;
     bool down;
+    bool toMenu = false;  // the window was in its menu: the key went there, not to its text
 };
 std::vector<KeyDelivery> deliveredKeys();
+// Menu mode, as the default window procedure keeps it: a window in front
+// that has a system menu and gets Alt down, then Alt up with no other key
+// between (a key-up counts too) opens its menu. A key a hook swallowed never
+// reached it. The menu closes on Escape or another Alt key-up, and when the
+// window loses the foreground. While a menu is open, SetForegroundWindow is
+// refused under WindowsRules ("No menus are active" is one of its
+// conditions); Grant keeps granting, as Wine does. GetGUIThreadInfo reports
+// it with GUI_INMENUMODE.
+bool inMenuMode(HWND window);
 struct SyntheticKey {
     BYTE virtualKey;
     DWORD flags;
@@ -362,6 +372,9 @@ std::vector<PostedMessage> postedMessages();
 int pumpThreadMessages();
 int queuedMessages();             // messages waiting in the calling thread's queue
 int threadsWaitingForMessages();  // real threads of ours blocked in GetMessageW
+// Every real thread of ours that owns a hook is blocked in GetMessageW with
+// nothing left to take: what the hook procedure posted has been handled.
+bool hookThreadsIdle();
 // The window's thread is blocked in GetMessageW with nothing left to take:
 // whatever was posted to it has been handled.
 bool windowThreadIdle(HWND window);

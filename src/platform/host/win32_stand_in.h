@@ -171,6 +171,7 @@ typedef void* HGDIOBJ;
 #define VK_MENU 0x12
 #define VK_LMENU 0xA4
 #define VK_RMENU 0xA5
+#define VK_ESCAPE 0x1B
 #define VK_RCONTROL 0xA3
 #define KEYEVENTF_EXTENDEDKEY 0x0001
 #define KEYEVENTF_KEYUP 0x0002
@@ -266,6 +267,19 @@ struct KBDLLHOOKSTRUCT {
     DWORD flags;
     DWORD time;
     ULONG_PTR dwExtraInfo;
+};
+
+#define GUI_INMENUMODE 0x00000004
+struct GUITHREADINFO {
+    DWORD cbSize;
+    DWORD flags;
+    HWND hwndActive;
+    HWND hwndFocus;
+    HWND hwndCapture;
+    HWND hwndMenuOwner;
+    HWND hwndMoveSize;
+    HWND hwndCaret;
+    RECT rcCaret;
 };
 
 struct WINDOWPLACEMENT {
@@ -387,6 +401,7 @@ BOOL WINAPI AttachThreadInput(DWORD attachingThread, DWORD attachedToThread, BOO
 HWND WINAPI FindWindowW(LPCWSTR className, LPCWSTR windowName);
 void WINAPI keybd_event(BYTE virtualKey, BYTE scanCode, DWORD flags, ULONG_PTR extraInfo);
 SHORT WINAPI GetAsyncKeyState(int virtualKey);
+BOOL WINAPI GetGUIThreadInfo(DWORD threadId, GUITHREADINFO* info);
 
 // user32: geometry (a top-level window's rectangle is in screen coordinates,
 // a child's position is given in its parent's client coordinates)

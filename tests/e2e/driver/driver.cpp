@@ -748,6 +748,60 @@ bool cmdAltTabEvery(const Args& args) {
     return true;
 }
 
+// Alt+Tab rolled, as a fast hand makes it: Alt let go before Tab. "fast"
+// sends the four events in one go, so the Alt key-up follows the Tab at once.
+bool cmdRolledAltTab(const Args& args) {
+    const bool fast = args.size() > 1 && args[1] == L"fast";
+    const WORD keys[4] = {VK_MENU, VK_TAB, VK_MENU, VK_TAB};
+    INPUT inputs[4];
+    for (int k = 0; k < 4; ++k) inputs[k] = keyInput(keys[k], k >= 2);
+    if (fast) {
+        SendInput(4, inputs, sizeof(INPUT));
+    } else {
+        for (INPUT& input : inputs) {
+            SendInput(1, &input, sizeof input);
+            Sleep(15);
+        }
+    }
+    say(fast ? "sent rolled-alt-tab fast" : "sent rolled-alt-tab");
+    return true;
+}
+
+// Alt held and Tab held for DURATION ms with the keyboard's repeat: a Tab
+// key-down after 500 ms, then one every 33 ms, and no key-up between.
+bool cmdHoldAltTab(const Args& args) {
+    if (!needArgs(args, 2, "hold-alt-tab DURATION")) return false;
+    const int duration = intArg(args[1]);
+    keyStroke(VK_MENU, false);
+    const double start = nowMs();
+    sendKey(VK_TAB, false);
+    int repeats = 0;
+    for (double at = start + 500; at - start <= duration; at += 33) {
+        const double now = nowMs();
+        if (now < at) Sleep(static_cast<DWORD>(at - now));
+        sendKey(VK_TAB, false);
+        ++repeats;
+    }
+    keyStroke(VK_TAB, true);
+    keyStroke(VK_MENU, true);
+    say("sent hold-alt-tab repeats=" + std::to_string(repeats));
+    return true;
+}
+
+// Whether the thread of the window is in menu mode.
+bool cmdMenuMode(const Args& args) {
+    std::vector<Condition> conditions;
+    if (!parseWindowConditions(args, 1, conditions)) return false;
+    HWND window = findWindow(conditions);
+    if (window == nullptr) return fail("no such window");
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info))
+        return fail("GetGUIThreadInfo failed");
+    say(std::string("menu-mode ") + ((info.flags & GUI_INMENUMODE) != 0 ? "1" : "0"));
+    return true;
+}
+
 bool cmdSleep(const Args& args) {
     if (!needArgs(args, 2, "sleep MS")) return false;
     Sleep(static_cast<DWORD>(intArg(args[1])));
@@ -783,6 +837,9 @@ bool runCommand(const Args& args) {
     if (name == L"announce-taskbar") return cmdAnnounceTaskbar(args);
     if (name == L"resume") return cmdResume(args);
     if (name == L"session-unlock") return cmdSessionUnlock(args);
+    if (name == L"rolled-alt-tab") return cmdRolledAltTab(args);
+    if (name == L"hold-alt-tab") return cmdHoldAltTab(args);
+    if (name == L"menu-mode") return cmdMenuMode(args);
     if (name == L"sleep") return cmdSleep(args);
     return fail("unknown command: " + toUtf8(name));
 }
