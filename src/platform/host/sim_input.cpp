@@ -136,7 +136,6 @@ bool processKey(DWORD virtualKey, bool down, DWORD scanCode, bool extended, bool
     return false;
 }
 
-
 // The user's own key, not one of ours: it ends a key tap's leave.
 void userInput(bool liftsLock) {
     std::lock_guard<std::mutex> guard(simMutex());
