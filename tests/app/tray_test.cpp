@@ -234,7 +234,8 @@ TEST_F(TrayTest, Menu_IsOwnedByAHiddenWindowInFront_SoAClickElsewhereClosesIt_An
         seen.switchable = isSwitchableWindow(tracked.owner);
         std::vector<HWND> handles;
         std::vector<WindowEntry> entries;
-        buildWindowList(handles, entries, nullptr);
+        DesktopManagerLink noManager;
+        buildWindowList(handles, entries, noManager);
         seen.listed = std::any_of(entries.begin(), entries.end(), [&](const WindowEntry& entry) {
             return entry.handle == tracked.owner;
         });

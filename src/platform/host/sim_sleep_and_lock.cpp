@@ -86,16 +86,6 @@ void unlockSession() {
     notifySessionWatchersLocked(WTS_SESSION_UNLOCK);
 }
 
-bool hookThreadsIdle() {
-    std::lock_guard<std::mutex> guard(simMutex());
-    for (const Hook& hook : state().hooks) {
-        const auto queue = threadQueues().find(hook.threadId);
-        if (queue == threadQueues().end()) return false;
-        if (!queue->second.waiting || !queue->second.messages.empty()) return false;
-    }
-    return true;
-}
-
 int sessionNotificationWindows() {
     std::lock_guard<std::mutex> guard(simMutex());
     return static_cast<int>(state().sessionWatchers.size());

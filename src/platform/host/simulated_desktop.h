@@ -262,9 +262,6 @@ int hooksTakenAway();
 // The priority (THREAD_PRIORITY_...) of the thread that owns the newest hook,
 // as it set it with SetThreadPriority; THREAD_PRIORITY_NORMAL unless it did.
 int hookThreadPriority();
-// Every thread that holds a hook waits for messages with none left to take:
-// whatever was asked of it is done.
-bool hookThreadsIdle();
 // The machine wakes from sleep: WM_POWERBROADCAST with PBT_APMRESUMEAUTOMATIC
 // to every top-level window, then, when a person woke it, with
 // PBT_APMRESUMESUSPEND. Posted to the windows of our own threads; message-only
