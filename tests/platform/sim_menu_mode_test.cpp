@@ -12,7 +12,8 @@ constexpr DWORD kLetter = 'K';
 constexpr DWORD kSwallowed = 0x86;  // F23: a hook of the test swallows it
 
 LRESULT CALLBACK swallowingHook(int code, WPARAM message, LPARAM event) {
-    if (code == HC_ACTION && reinterpret_cast<const KBDLLHOOKSTRUCT*>(event)->vkCode == kSwallowed) {
+    if (code == HC_ACTION &&
+        reinterpret_cast<const KBDLLHOOKSTRUCT*>(event)->vkCode == kSwallowed) {
         return 1;
     }
     return CallNextHookEx(nullptr, code, message, event);
@@ -76,13 +77,13 @@ INSTANTIATE_TEST_SUITE_P(
         MenuCase{"a letter between",
                  {{VK_LMENU, true}, {kLetter, true}, {kLetter, false}, {VK_LMENU, false}},
                  false},
-        MenuCase{"a lone key-up between", {{VK_LMENU, true}, {VK_TAB, false}, {VK_LMENU, false}},
-                 false},
+        MenuCase{
+            "a lone key-up between", {{VK_LMENU, true}, {VK_TAB, false}, {VK_LMENU, false}}, false},
         MenuCase{"only a swallowed key between",
                  {{VK_LMENU, true}, {kSwallowed, true}, {VK_LMENU, false}},
                  true},
-        MenuCase{"a letter before Alt", {{kLetter, true}, {VK_LMENU, true}, {VK_LMENU, false}},
-                 true},
+        MenuCase{
+            "a letter before Alt", {{kLetter, true}, {VK_LMENU, true}, {VK_LMENU, false}}, true},
         MenuCase{"Alt up with no Alt down seen", {{kLetter, true}, {VK_LMENU, false}}, false}),
     [](const ::testing::TestParamInfo<MenuCase>& info) {
         return "Case" + std::to_string(info.index);
