@@ -78,8 +78,11 @@ bool holdBackAltKeyUp(DWORD key) {
     return changeState([](uint8_t s) { return (s & kOwed) != 0; }, heldBitFor(key), 0);
 }
 
+// Every Alt key-down comes here, the keyboard's repeats too: nothing is
+// written when there is nothing to forget.
 void altWentDown(DWORD key) {
-    changeState([](uint8_t) { return true; }, 0, static_cast<uint8_t>(kMasked | heldBitFor(key)));
+    const uint8_t forget = static_cast<uint8_t>(kMasked | heldBitFor(key));
+    changeState([forget](uint8_t s) { return (s & forget) != 0; }, 0, forget);
 }
 
 void setMaskThread(DWORD threadId) {

@@ -110,7 +110,8 @@ KeyAnswer answerKeyUp(const KBDLLHOOKSTRUCT& event) {
 // Alt+Tab counts as Alt+Tab. The event time serves the checks for a missed
 // key-up, the extra information the recognition of the hook's own keys.
 KeyAnswer answerKeyEvent(WPARAM message, const KBDLLHOOKSTRUCT& event) {
-    if (event.dwExtraInfo == kMaskSignature) return KeyAnswer::PassOn;
+    const bool tabOrAlt = event.vkCode == VK_TAB || isAltKey(event.vkCode);
+    if (!tabOrAlt || event.dwExtraInfo == kMaskSignature) return KeyAnswer::PassOn;
     if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) return answerKeyDown(event);
     if (message == WM_KEYUP || message == WM_SYSKEYUP) return answerKeyUp(event);
     return KeyAnswer::PassOn;
