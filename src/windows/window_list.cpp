@@ -48,8 +48,9 @@ void remakeDesktopManager(DesktopManagerLink& link) {
     link.lost = held && link.manager == nullptr;
 }
 
-// A new taskbar is remade for at once; a manager lost while the shell was
-// away is sought again once a round, in case the announcement never came.
+// After the shell has announced a new taskbar the manager is made anew at
+// once; one lost while the shell was away is sought again once a round, in
+// case the announcement never came.
 void remakeIfDue(DesktopManagerLink& link) {
     if (desktopManagerStale.exchange(false)) {
         remakeDesktopManager(link);

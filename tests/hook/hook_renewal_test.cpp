@@ -70,10 +70,10 @@ TEST_F(HookRenewalTest, FreshHookRefused_KeepsTheOldOne_AndSaysSoOnStandardError
     startHook();
     sim::failHookInstallation(true);
     requestKeyboardHookRenewal();
-    ASSERT_TRUE(waitUntil([this] {
-        return output.err().find("The keyboard hook could not be put back") != std::string::npos;
-    }));
+    // The request waits in the hook thread's queue until the thread takes it:
+    // idle again, the thread has carried it out (and written its line).
     ASSERT_TRUE(waitUntil([] { return sim::hookThreadsIdle(); }));
+    EXPECT_NE(output.err().find("The keyboard hook could not be put back"), std::string::npos);
     EXPECT_EQ(sim::installedHookHandles(), std::vector<HHOOK>{firstHook});
     EXPECT_EQ(altTab(1), 1) << "Alt+Tab is still the program's";
 
