@@ -213,7 +213,10 @@ protected:
                 break;
             case Before::FrontLockedThenUserAltThenKeyTap:
                 sim::lockForegroundByFrontProgram();
+                // Alt alone opens the menu of the window in front, which would
+                // refuse the request for a reason of its own: Escape leaves it.
                 sim::tapKey(VK_MENU);
+                sim::tapKey(VK_ESCAPE);
                 tapKeyOfOurs();
                 break;
             case Before::FrontLockedThenUserClickThenKeyTap:

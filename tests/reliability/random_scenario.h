@@ -126,6 +126,8 @@ private:
     void checkRefresh(const CycleStart& start, bool dispatched);
     bool listsMadeForASwitch(const CycleStart& start, bool dispatched) const;
     void checkSwitchLists(const CycleStart& start, bool dispatched, bool refreshed);
+    bool reorderedByAWindowThatWent(const CycleStart& start,
+                                    const std::vector<WindowEntry>& listed) const;
     void checkListsMatchTheDesktop(const CycleStart& start, HWND owner, const std::string& what);
     void checkFreshSnapshot(const CycleStart& start, bool sameChain);
     void checkCandidates(HWND refreshForeground, const char* when);

@@ -99,6 +99,27 @@ void RandomScenario::checkRefresh(const CycleStart& start, bool dispatched) {
     checkTransitions(start, dispatched);
 }
 
+// A window that goes in the middle of a cycle (it vanishes while asked, or
+// its program ends once opened) hands the foreground on when it was in front,
+// and the window that takes it rises to the top; a switch later in the same
+// cycle may move windows again. Lists made in such a cycle hold the windows
+// of the cycle's start in their order, but one of them may stand first.
+bool RandomScenario::reorderedByAWindowThatWent(const CycleStart& start,
+                                                const std::vector<WindowEntry>& listed) const {
+    const std::vector<HWND> now = sim::zOrder();
+    const bool someWent = std::any_of(start.zOrder.begin(), start.zOrder.end(), [&](HWND handle) {
+        return std::find(now.begin(), now.end(), handle) == now.end();
+    });
+    if (!someWent || listed.empty()) return false;
+    std::vector<WindowEntry> rest = expectedWindowList(desktop_, start.zOrder);
+    const auto risen = std::find_if(rest.begin(), rest.end(), [&](const WindowEntry& entry) {
+        return sameEntry(entry, listed.front());
+    });
+    if (risen == rest.end()) return false;
+    rest.erase(risen);
+    return std::equal(listed.begin() + 1, listed.end(), rest.begin(), rest.end(), sameEntry);
+}
+
 // Every listed window passed the filter and is on the current desktop, in
 // z-order, with its title as read; the ranking holds each of them but the
 // window the lists were made for, once.
@@ -106,7 +127,7 @@ void RandomScenario::checkListsMatchTheDesktop(const CycleStart& start, HWND own
                                                const std::string& what) {
     const std::vector<WindowEntry> listed = withoutVanishing(desktop_, loop_.windowList);
     const std::vector<WindowEntry> expected = expectedWindowList(desktop_, start.zOrder);
-    if (!sameEntries(listed, expected)) {
+    if (!sameEntries(listed, expected) && !reorderedByAWindowThatWent(start, listed)) {
         fail(what + handleText(owner) + " listed " + describe(listed) +
              " where the desktop held the switchable windows " + describe(expected));
     }
