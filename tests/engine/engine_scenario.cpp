@@ -91,6 +91,18 @@ void EngineScenario::letSwitchLand() {
     cycle();
 }
 
+HWND EngineScenario::press() {
+    altTab();
+    letSwitchLand();
+    return front();
+}
+
+HWND EngineScenario::doublePress() {
+    doubleAltTab();
+    letSwitchLand();
+    return front();
+}
+
 void EngineScenario::runUntil(int64_t clock) {
     for (int i = 0; i < kCyclesToRun && sim::now() < clock; ++i) cycle();
     ASSERT_GE(sim::now(), clock) << "the loop stopped pausing";

@@ -43,6 +43,9 @@ protected:
     // Cycles until the raised switch has been dispatched, then one more so
     // that the loop notices the window that came forward.
     void letSwitchLand();
+    // One Alt+Tab, or a double one, and the switch lands: the window in front then.
+    HWND press();
+    HWND doublePress();
     // Idle cycles until the clock has reached the given reading.
     void runUntil(int64_t clock);
 

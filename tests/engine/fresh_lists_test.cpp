@@ -25,19 +25,7 @@ bool foregroundAskedFor(HWND window) {
         [&](const sim::ForegroundRequest& request) { return request.window == window; });
 }
 
-class FreshListsScenario : public EngineScenario {
-protected:
-    HWND press() {
-        altTab();
-        letSwitchLand();
-        return front();
-    }
-    HWND doublePress() {
-        doubleAltTab();
-        letSwitchLand();
-        return front();
-    }
-};
+using FreshListsScenario = EngineScenario;
 
 // ---- A window opened behind -------------------------------------------------------
 

@@ -44,15 +44,7 @@ protected:
 
     HWND singlePressFrom(HWND window) {
         click(window);
-        altTab();
-        letSwitchLand();
-        return front();
-    }
-
-    HWND doublePress() {
-        doubleAltTab();
-        letSwitchLand();
-        return front();
+        return press();
     }
 };
 

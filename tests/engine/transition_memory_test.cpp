@@ -22,17 +22,6 @@ protected:
         word = sim::addAppWindow(L"Report - Word", L"C:\\Apps\\word.exe");
     }
     HWND openNotes() { return openNotepad(L"Notes - Notepad"); }
-    // One Alt+Tab, or a double one, and the switch lands.
-    HWND press() {
-        altTab();
-        letSwitchLand();
-        return front();
-    }
-    HWND doublePress() {
-        doubleAltTab();
-        letSwitchLand();
-        return front();
-    }
     // Single press to Paint, then a double press to File Explorer: notepad
     // has learned File Explorer.
     void learnExplorerFrom(HWND notes) {
