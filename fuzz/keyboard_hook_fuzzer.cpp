@@ -183,7 +183,9 @@ void userKey(FuzzedDataProvider& input) {
         require(switchSignals.pressCount.load() <= std::min(presses + 1, 2),
                 "a swallowed Tab is counted once at most, however many hooks of ours it met");
     }
-    noteTab(key, down, time, presses);
+    // A key that no hook of ours saw (Windows had taken them away) tells
+    // nothing about what the hook knows of the Tab.
+    if (hooked) noteTab(key, down, time, presses);
     noteAlt(key, down, swallowed);
 }
 
