@@ -6,7 +6,9 @@
 // from the first such entry. Nothing is returned, and the record is left as
 // it was, only when the snapshot holds no such entry. Windows may close
 // after the snapshot, entries may repeat, handles may be null or name
-// windows that closed long ago, and records may name any of them.
+// windows that closed long ago, and records may name any of them. With no
+// snapshot owner (no window the switching started from) nothing is learned:
+// the first such entry is brought forward and every record stays as it was.
 #include <algorithm>
 #include <vector>
 
@@ -86,8 +88,11 @@ void checkCorrection(FuzzedDataProvider& input) {
         state.snapshot.begin(), state.snapshot.end(),
         [&](const WindowEntry& entry) { return hadRecord && entry.handle == before.to.handle; });
     const size_t from = static_cast<size_t>(current - state.snapshot.begin());
-    const int expected = expectedLanding(state.snapshot, from, state.snapshotOwner, foreground);
+    const bool noOwner = state.snapshotOwner == nullptr;
+    const int expected = expectedLanding(state.snapshot, noOwner ? state.snapshot.size() : from,
+                                         state.snapshotOwner, foreground);
     const size_t recordsBefore = state.transitions.size();
+    const std::vector<TransitionRecord> recordsAsTheyWere = state.transitions;
 
     CapturedOutput streams;
     const HWND target = correctTransition(state, foreground);
@@ -95,6 +100,15 @@ void checkCorrection(FuzzedDataProvider& input) {
     require(target == (expected < 0 ? nullptr : state.snapshot[expected].handle),
             "the next open entry after the successor, neither owner nor in front, wrapping");
     require(target == nullptr || IsWindow(target), "a closed window is never the target");
+    if (noOwner) {
+        require(std::equal(state.transitions.begin(), state.transitions.end(),
+                           recordsAsTheyWere.begin(), recordsAsTheyWere.end(),
+                           [](const TransitionRecord& a, const TransitionRecord& b) {
+                               return sameEntry(a.from, b.from) && sameEntry(a.to, b.to);
+                           }),
+                "with no window to learn for, nothing is learned");
+        return;
+    }
     require(state.transitions.size() == recordsBefore + (hadRecord ? 0 : 1),
             "a record is made only for a title that has none");
     const TransitionRecord& after = state.transitions[hadRecord ? recordIndex : recordsBefore];
