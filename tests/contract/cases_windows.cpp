@@ -88,14 +88,14 @@ std::string stylesReadBack() {
         {"topmost", WS_OVERLAPPEDWINDOW | WS_VISIBLE, WS_EX_TOPMOST},
         {"popup", WS_POPUP | WS_VISIBLE, 0},
     };
-    std::vector<world::WindowSpec> specs;
+    std::vector<world::WindowSpec> wanted;
     for (const StyledWindow& kind : kinds) {
         world::WindowSpec desc{L"Contract styled"};
         desc.style = kind.style;
         desc.exStyle = kind.exStyle;
-        specs.push_back(desc);
+        wanted.push_back(desc);
     }
-    world::Program program = world::openProgram(specs);
+    world::Program program = world::openProgram(wanted);
     std::string out;
     for (size_t i = 0; i < kinds.size(); ++i) {
         HWND window = program.windows[i];

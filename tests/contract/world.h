@@ -34,7 +34,7 @@ struct WindowSpec {
 
 struct Program {
     DWORD processId = 0;
-    std::vector<HWND> windows;  // in the order of the specs; null when one failed
+    std::vector<HWND> windows;  // in the order asked for; null when one failed
 };
 
 // Starts another program (the e2e fixture) that opens these windows in order,

@@ -132,10 +132,10 @@ TEST_F(SimLayoutTest, SetWindowPos_MovesAndSizesAsItsFlagsSay) {
 TEST_F(SimLayoutTest, SetWindowPos_ToTheBottom_LeavesTheForegroundWhereItIs) {
     const HWND front = sim::addAppWindow(L"Front", L"C:\\Apps\\front.exe");
     sim::clickWindow(front);
-    sim::WindowSpec spec;
-    spec.title = L"Behind";
-    spec.exStyle = WS_EX_TOPMOST;
-    const HWND behind = sim::addWindow(spec);
+    sim::WindowSpec topmost;
+    topmost.title = L"Behind";
+    topmost.exStyle = WS_EX_TOPMOST;
+    const HWND behind = sim::addWindow(topmost);
     ASSERT_EQ(sim::zOrder().front(), behind);
     ASSERT_TRUE(
         SetWindowPos(behind, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE));

@@ -92,10 +92,10 @@ DWORD RandomScenario::processFor(const std::wstring& imagePath) {
     for (const Process& process : processes_) {
         if (process.imagePath == imagePath && chance(0.4)) return process.id;
     }
-    sim::ProcessSpec spec;
-    spec.imagePath = imagePath;
-    spec.elevated = chance(0.15);  // started "as administrator"
-    const DWORD id = sim::addProcess(spec);
+    sim::ProcessSpec started;
+    started.imagePath = imagePath;
+    started.elevated = chance(0.15);  // started "as administrator"
+    const DWORD id = sim::addProcess(started);
     processes_.push_back({id, imagePath});
     return id;
 }

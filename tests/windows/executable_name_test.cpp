@@ -120,11 +120,11 @@ TEST_F(ExecutableNameTest, ElevatedOrEndingProgram_IsNamed_OneThatRefusesEveryAc
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         sim::reset();
-        sim::ProcessSpec spec;
-        spec.imagePath = L"C:\\Windows\\System32\\notepad.exe";
-        spec.elevated = c.process == Process::Elevated;
-        spec.openable = c.process != Process::RefusesEveryAccess;
-        const DWORD process = sim::addProcess(spec);
+        sim::ProcessSpec notepad;
+        notepad.imagePath = L"C:\\Windows\\System32\\notepad.exe";
+        notepad.elevated = c.process == Process::Elevated;
+        notepad.openable = c.process != Process::RefusesEveryAccess;
+        const DWORD process = sim::addProcess(notepad);
         if (c.process == Process::EndsOnceOpened) sim::endProcessOnceOpened(process);
         sim::WindowSpec desc{L"Untitled - Notepad"};
         desc.processId = process;
