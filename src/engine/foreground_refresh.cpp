@@ -49,7 +49,6 @@ void showNonDemoNoticeOnce(SwitchLoopState& state, const std::string& exe) {
 void takeSnapshotIfDue(SwitchLoopState& state, HWND foreground) {
     if (!state.snapshotDue) return;
     takeSnapshot(state, foreground);
-    state.snapshotDue = false;
 }
 
 // Slow refreshes are reported without a flush; the next flush carries them.
