@@ -49,6 +49,19 @@ poll() {
   done
 }
 
+# Keys reach a window through its queue, at a moment of its thread's choosing:
+# its text is read once it matches what the last key typed should have made of
+# it (or the time runs out), and printed for the caller to judge.
+text_once_arrived() {
+  local window=$1 arrived=$2 text
+  text_matches() {
+    text=$(drv text "$window")
+    grep -Eq "$arrived" <<<"$text"
+  }
+  poll 5000 text_matches
+  echo "$text"
+}
+
 # Wine programs get neither the lock (a program that outlived the run would
 # hold it) nor anything else of ours but their environment.
 e2e_wine() { WINEPREFIX="$E2E_PREFIX" DISPLAY="$E2E_DISPLAY" wine "$@" {E2E_LOCK_FD}>&-; }

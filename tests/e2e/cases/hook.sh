@@ -24,14 +24,9 @@ test_hook() {
     { check_failed "the second Alt+Tab from notepad switched to no other window"; return 1; }
   bring_forward "$notepad" || return 1
   drv type e >/dev/null
-  # Keys reach notepad through its queue, at a moment of its thread's choosing:
-  # its text is judged once the last letter typed, the e, has arrived.
+  # Notepad's text is judged once the last letter typed, the e, has arrived.
   local text
-  last_letter_arrived() {
-    text=$(drv text "$notepad")
-    grep -Eq '^text 0x[0-9a-f]+ class=Edit text=.*e$' <<<"$text"
-  }
-  poll 5000 last_letter_arrived
+  text=$(text_once_arrived "$notepad" '^text 0x[0-9a-f]+ class=Edit text=.*e$')
   echo "$text"
   expect_line "$text" '^text 0x[0-9a-f]+ class=Edit text=abc\\tde$' \
     "notepad holds the letters and the plain Tab, and no Tab of an Alt+Tab" || return 1

@@ -31,11 +31,7 @@ test_rolled_alt_tab() {
     drv type b >/dev/null
   done
   local text
-  both_letters_arrived() {
-    text=$(drv text "$notepad")
-    grep -Eq '^text 0x[0-9a-f]+ class=Edit text=.*b.*b$' <<<"$text"
-  }
-  poll 5000 both_letters_arrived
+  text=$(text_once_arrived "$notepad" '^text 0x[0-9a-f]+ class=Edit text=.*b.*b$')
   echo "$text"
   expect_line "$text" '^text 0x[0-9a-f]+ class=Edit text=abb$' \
     "the letters typed after each rolled Alt+Tab reach notepad's text" || return 1
