@@ -385,13 +385,31 @@ open_demo_programs() {
     + wait-window 15000 "title=Untitled - Paint" >/dev/null || { check_failed "the three programs did not open"; return 1; }
 }
 
+# The program, started as the user starts it, with its welcome dialog closed.
+# On failure says so and returns 1. Runs in the caller's shell, so that the
+# program is its to end.
+start_product() {
+  start_bg app "$E2E_PRODUCT"
+  dismiss_welcome || { check_failed "the welcome dialog did not come and go"; return 1; }
+}
+
 # The three demo programs (open_demo_programs), then the program with
 # its welcome dialog closed. On failure says what did not come and returns 1.
 # Runs in the caller's shell, so that the programs are its to end.
 open_demo_programs_and_product() {
   open_demo_programs || return 1
-  start_bg app "$E2E_PRODUCT"
-  dismiss_welcome || { check_failed "the welcome dialog did not come and go"; return 1; }
+  start_product
+}
+
+# Wine's notepad and the Paint stand-in's key-log window (it runs as mspaint
+# so that the program's non-demo notice stays away), then the program with its
+# welcome dialog closed. On failure says what did not come and returns 1.
+open_notepad_keylog_and_product() {
+  start_bg notepad notepad
+  start_bg keylog mspaint.exe keylog
+  drv wait-window 15000 "title=Untitled - Notepad" + wait-window 15000 "title=Velmora Key Log" >/dev/null ||
+    { check_failed "notepad or the key-log window did not open"; return 1; }
+  start_product
 }
 
 # wait_welcome TIMEOUT_MS: waits for the program's welcome dialog and prints

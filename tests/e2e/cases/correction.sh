@@ -19,8 +19,7 @@ switch_away() {
 }
 
 test_correction() {
-  start_bg app "$E2E_PRODUCT"
-  dismiss_welcome || { check_failed "the welcome dialog did not come and go"; return 1; }
+  start_product || return 1
   start_bg docs mspaint.exe many 5 Doc
   drv wait-window 10000 "title=Doc 5" >/dev/null || { check_failed "the fixture opened no windows"; return 1; }
   start_bg foreground_watch "$E2E_DRIVER" watch-foreground 60000

@@ -6,12 +6,7 @@
 # non-demo notice stays away).
 
 test_hook() {
-  start_bg notepad notepad
-  start_bg keylog mspaint.exe keylog
-  drv wait-window 15000 "title=Untitled - Notepad" + wait-window 15000 "title=Velmora Key Log" >/dev/null ||
-    { check_failed "notepad or the key-log window did not open"; return 1; }
-  start_bg app "$E2E_PRODUCT"
-  dismiss_welcome || { check_failed "the welcome dialog did not come and go"; return 1; }
+  open_notepad_keylog_and_product || return 1
   local notepad="title=Untitled - Notepad" keylog="title=Velmora Key Log"
 
   # Letters in notepad, Alt+Tab away (the program switches), back, a plain

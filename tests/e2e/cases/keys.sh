@@ -10,12 +10,7 @@
 # and nothing learned: a later single press still goes there.
 
 test_rolled_alt_tab() {
-  start_bg notepad notepad
-  start_bg keylog mspaint.exe keylog
-  drv wait-window 15000 "title=Untitled - Notepad" + wait-window 15000 "title=Velmora Key Log" >/dev/null ||
-    { check_failed "notepad or the key-log window did not open"; return 1; }
-  start_bg app "$E2E_PRODUCT"
-  dismiss_welcome || { check_failed "the welcome dialog did not come and go"; return 1; }
+  open_notepad_keylog_and_product || return 1
   local notepad="title=Untitled - Notepad" how menu
   bring_forward "$notepad" || return 1
   drv type a >/dev/null
@@ -39,8 +34,7 @@ test_rolled_alt_tab() {
 }
 
 test_held_tab() {
-  start_bg app "$E2E_PRODUCT"
-  dismiss_welcome || { check_failed "the welcome dialog did not come and go"; return 1; }
+  start_product || return 1
   start_bg docs mspaint.exe many 4 Doc
   drv wait-window 10000 "title=Doc 4" >/dev/null || { check_failed "the fixture opened no windows"; return 1; }
   local doc1 first

@@ -7,8 +7,7 @@
 # ever.
 
 test_opened_behind() {
-  start_bg app "$E2E_PRODUCT"
-  dismiss_welcome || { check_failed "the welcome dialog did not come and go"; return 1; }
+  start_product || return 1
   start_bg docs mspaint.exe many 3 Doc
   drv wait-window 10000 "title=Doc 3" >/dev/null || { check_failed "the fixture opened no windows"; return 1; }
   local doc1

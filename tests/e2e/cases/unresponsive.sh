@@ -62,8 +62,7 @@ explorer_alt_tab_to_notepad_within_a_second() {
 }
 
 test_unresponsive() {
-  start_bg app "$E2E_PRODUCT"
-  dismiss_welcome || { check_failed "the welcome dialog did not come and go"; return 1; }
+  start_product || return 1
 
   # The only listed window: a minimised Paint that hangs.
   alt_tab_to_hung_only_window || return 1
