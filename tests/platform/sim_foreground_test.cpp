@@ -19,6 +19,15 @@ protected:
         notepad = sim::addAppWindow(L"Untitled - Notepad", L"C:\\Windows\\System32\\notepad.exe");
         sim::clickWindow(notepad);
     }
+    // Z-order: notepad (in front), a minimised window, a hidden one, paint.
+    // Neither of the two in between may take the foreground.
+    void putHiddenAndMinimisedWindowsBetweenNotepadAndPaint() {
+        HWND hidden = sim::addAppWindow(L"Hidden", L"C:\\hidden.exe");
+        sim::setStyle(hidden, 0);
+        HWND minimised = sim::addAppWindow(L"Minimised", L"C:\\minimised.exe");
+        sim::setMinimised(minimised, true);
+        sim::clickWindow(notepad);
+    }
     HWND paint = nullptr;
     HWND notepad = nullptr;
 };
@@ -112,11 +121,7 @@ TEST_F(SimForegroundTest, DeadWindow_IsNeverBroughtForward) {
 // restored window in z-order is activated, as Alt+Esc would; with none left
 // there is no foreground window.
 TEST_F(SimForegroundTest, ForegroundWindowGone_PassesTheForegroundToTheNextWindow) {
-    HWND hidden = sim::addAppWindow(L"Hidden", L"C:\\hidden.exe");
-    sim::setStyle(hidden, 0);
-    HWND minimised = sim::addAppWindow(L"Minimised", L"C:\\minimised.exe");
-    sim::setMinimised(minimised, true);
-    sim::clickWindow(notepad);  // z-order: notepad, minimised, hidden, paint
+    putHiddenAndMinimisedWindowsBetweenNotepadAndPaint();
 
     sim::destroyWindow(notepad);
     EXPECT_EQ(GetForegroundWindow(), paint);
@@ -274,11 +279,7 @@ INSTANTIATE_TEST_SUITE_P(
         ::testing::Values(Ask::Request, Ask::Restore, Ask::RestoreAsync)));
 
 TEST_F(SimForegroundTest, Minimising_PassesTheForegroundToTheNextRestoredVisibleWindow) {
-    HWND hidden = sim::addAppWindow(L"Hidden", L"C:\\hidden.exe");
-    sim::setStyle(hidden, 0);
-    HWND minimised = sim::addAppWindow(L"Minimised", L"C:\\minimised.exe");
-    sim::setMinimised(minimised, true);
-    sim::clickWindow(notepad);  // z-order: notepad, minimised, hidden, paint
+    putHiddenAndMinimisedWindowsBetweenNotepadAndPaint();
 
     EXPECT_TRUE(ShowWindow(notepad, SW_MINIMIZE));
     EXPECT_TRUE(IsIconic(notepad));

@@ -21,6 +21,13 @@ std::map<DWORD, int>& priorities() {
     return *byThread;
 }
 
+// A thread that never set its priority runs at the normal one.
+int priorityOf(DWORD thread) {
+    std::lock_guard<std::mutex> guard(prioritiesMutex());
+    const auto found = priorities().find(thread);
+    return found == priorities().end() ? THREAD_PRIORITY_NORMAL : found->second;
+}
+
 bool validPriority(int priority) {
     return (priority >= THREAD_PRIORITY_LOWEST && priority <= THREAD_PRIORITY_HIGHEST) ||
            priority == THREAD_PRIORITY_IDLE || priority == THREAD_PRIORITY_TIME_CRITICAL;
@@ -57,10 +64,7 @@ int WINAPI GetThreadPriority(HANDLE thread) {
         SetLastError(ERROR_INVALID_HANDLE);
         return THREAD_PRIORITY_ERROR_RETURN;
     }
-    const DWORD me = GetCurrentThreadId();
-    std::lock_guard<std::mutex> guard(prioritiesMutex());
-    const auto found = priorities().find(me);
-    return found == priorities().end() ? THREAD_PRIORITY_NORMAL : found->second;
+    return priorityOf(GetCurrentThreadId());
 }
 
 namespace sim {
@@ -72,9 +76,7 @@ int hookThreadPriority() {
         if (state().hooks.empty()) return THREAD_PRIORITY_NORMAL;
         owner = state().hooks.front().threadId;
     }
-    std::lock_guard<std::mutex> guard(prioritiesMutex());
-    const auto found = priorities().find(owner);
-    return found == priorities().end() ? THREAD_PRIORITY_NORMAL : found->second;
+    return priorityOf(owner);
 }
 
 }  // namespace sim
