@@ -7,10 +7,10 @@ target_sources(velmora PRIVATE ${CMAKE_SOURCE_DIR}/src/platform/clock_windows.cp
 # product's code also keeps the Windows headers lean and free of min/max.
 add_compile_definitions(UNICODE _UNICODE _WIN32_WINNT=0x0A00 NTDDI_VERSION=0x0A000000)
 target_compile_definitions(velmora PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX)
-# The switchable-window test asks the window manager whether a window is
-# cloaked, and the shell-watch window asks for the session's lock and unlock
-# notices; linked after the product's library in every program that uses it.
-target_link_libraries(velmora PUBLIC dwmapi wtsapi32)
+# The product imports known DLLs only (scripts/check-imports): dwmapi.dll and
+# wtsapi32.dll, which are not, it finds at run time in System32
+# (src/base/system_dll.h). advapi32 reads the shell's App Paths.
+target_link_libraries(velmora PUBLIC advapi32)
 
 add_executable(VelmoraDemo WIN32
   ${CMAKE_SOURCE_DIR}/src/app/entry_windows.cpp
@@ -22,6 +22,17 @@ set_property(SOURCE ${CMAKE_SOURCE_DIR}/res/velmora.rc APPEND PROPERTY
 add_executable(velmora_driver ${CMAKE_SOURCE_DIR}/tests/e2e/driver/driver.cpp)
 add_executable(velmora_fixture WIN32 ${CMAKE_SOURCE_DIR}/tests/e2e/fixture/fixture.cpp
   ${CMAKE_SOURCE_DIR}/tests/e2e/fixture/contract_windows.cpp)
+# Files saved beside the program by somebody else, for the end-to-end test
+# "planted": a DLL (copied as dwmapi.dll and wtsapi32.dll) and a program
+# (copied as notepad.exe), each of which leaves a mark when it runs.
+add_library(velmora_planted_dll SHARED ${CMAKE_SOURCE_DIR}/tests/e2e/planted/planted.cpp)
+target_compile_definitions(velmora_planted_dll PRIVATE VELMORA_PLANTED_DLL)
+set_target_properties(velmora_planted_dll PROPERTIES PREFIX "" OUTPUT_NAME velmora_planted)
+add_executable(velmora_planted WIN32 ${CMAKE_SOURCE_DIR}/tests/e2e/planted/planted.cpp)
+if(MINGW)
+  target_link_options(velmora_planted_dll PRIVATE -static -static-libgcc -static-libstdc++)
+  target_link_options(velmora_planted PRIVATE -municode -static -static-libgcc -static-libstdc++)
+endif()
 # The measurements of scripts/bench under Wine, over the product's catalogue.
 add_executable(velmora_wine_bench ${CMAKE_SOURCE_DIR}/bench/wine/wine_bench.cpp)
 # The contract cases on the real system: a console program that carries the
@@ -35,14 +46,25 @@ add_executable(velmora_contract ${contract_cases}
   ${CMAKE_SOURCE_DIR}/res/velmora.rc)
 target_include_directories(velmora_contract PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
 
-# With MinGW, WIN32 above already links the WIN32 ones with -mwindows. The
-# contract cases ask the window manager and the session's notices too.
+# With MinGW, WIN32 above already links the WIN32 ones with -mwindows.
 foreach(program VelmoraDemo velmora_driver velmora_fixture velmora_wine_bench velmora_contract)
-  target_link_libraries(${program} PRIVATE user32 gdi32 shell32 ole32 uuid dwmapi wtsapi32)
+  target_link_libraries(${program} PRIVATE user32 gdi32 shell32 ole32 uuid)
   if(MINGW)
     target_link_options(${program} PRIVATE -municode -static -static-libgcc -static-libstdc++)
   endif()
 endforeach()
+# The test and benchmark programs ask the window manager and the session's
+# notices directly (the driver, the fixture and the contract cases cloak and
+# register windows of their own).
+foreach(program velmora_driver velmora_fixture velmora_wine_bench velmora_contract)
+  target_link_libraries(${program} PRIVATE dwmapi wtsapi32)
+endforeach()
+# Terminal-server aware, as the Visual Studio linker makes every program by
+# default: GetWindowsDirectoryW then names the system's Windows folder, not a
+# private one per user, on a multi-user system too.
+if(MINGW)
+  target_link_options(VelmoraDemo PRIVATE -Wl,--tsaware)
+endif()
 
 if(MINGW)
   # Stripping the symbol table takes the optimised program from about 3 MB to 1.1 MB.

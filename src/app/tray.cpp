@@ -87,7 +87,7 @@ void shellWatchThreadMain() {
                                   nullptr, nullptr, appInstance, nullptr);
     listenForResumeAndUnlock(window);
     MSG message;
-    while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
+    while (takeListenerMessage(message)) DispatchMessageW(&message);
     stopListeningForResumeAndUnlock(window);
     DestroyWindow(window);
 }

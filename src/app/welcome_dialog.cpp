@@ -1,5 +1,6 @@
 #include "app/welcome_dialog.h"
 
+#include "app/demo_programs.h"
 #include "app/static_text_fit.h"
 
 #include <algorithm>
@@ -25,9 +26,11 @@ std::wstring_view exeFileOf(const PROCESSENTRY32W& entry) {
     return {entry.szExeFile, static_cast<std::size_t>(end - entry.szExeFile)};
 }
 
+// By full path: a bare name would be looked for in the current directory
+// first, which is the program's own folder when it was started there.
 void openDemoApplications() {
-    for (const wchar_t* program : {L"explorer.exe", L"mspaint.exe", L"notepad"}) {
-        ShellExecuteW(nullptr, L"open", program, nullptr, nullptr, SW_SHOWNORMAL);
+    for (const std::wstring& program : demoProgramPaths()) {
+        ShellExecuteW(nullptr, L"open", program.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "windows/switchable_window.h"
 
+#include "base/system_dll.h"
+
 namespace {
 
 // Class names and titles are read into fixed arrays: the test runs for every
@@ -71,10 +73,14 @@ int passesUser32Tests(HWND window) {
 // screen: store apps that the system has launched or suspended in the
 // background, windows that their program or the shell has hidden this way.
 // A switch to one would bring nothing into view. A query that fails (no
-// window manager, Wine, a window that has just gone) counts as not cloaked.
+// window manager or no dwmapi.dll, Wine, a window that has just gone) counts
+// as not cloaked.
 bool isCloaked(HWND window) {
+    const auto askWindowManager =
+        systemFunctionAs<decltype(&DwmGetWindowAttribute)>(L"dwmapi.dll", "DwmGetWindowAttribute");
+    if (askWindowManager == nullptr) return false;
     DWORD cloaked = 0;
-    const HRESULT asked = DwmGetWindowAttribute(window, DWMWA_CLOAKED, &cloaked, sizeof cloaked);
+    const HRESULT asked = askWindowManager(window, DWMWA_CLOAKED, &cloaked, sizeof cloaked);
     return SUCCEEDED(asked) && cloaked != 0;
 }
 

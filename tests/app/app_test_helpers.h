@@ -24,22 +24,21 @@ inline void answerBoxesInOrder(std::vector<int> answers) {
     });
 }
 
-// The programs that the welcome dialog opens, registered so that they can be
-// started. Notepad's snapshot name and window title can be chosen.
+// The programs that the welcome dialog opens, where Windows keeps them, so
+// that they can be started. Notepad's snapshot name and window title can be
+// chosen.
 inline void registerExplorer() {
-    sim::registerProgram(L"explorer.exe", L"C:\\Windows\\explorer.exe", L"explorer.exe", L"Desktop",
-                         L"CabinetWClass");
+    sim::addProgramFile(L"C:\\Windows\\explorer.exe", L"explorer.exe", L"Desktop",
+                        L"CabinetWClass");
 }
 
-inline void registerPaint() {
-    sim::registerProgram(L"mspaint.exe", L"C:\\Windows\\System32\\mspaint.exe", L"mspaint.exe",
-                         L"Untitled - Paint", L"MSPaintApp");
+inline void registerPaint(const std::wstring& imagePath = L"C:\\Windows\\System32\\mspaint.exe") {
+    sim::addProgramFile(imagePath, L"mspaint.exe", L"Untitled - Paint", L"MSPaintApp");
 }
 
 inline void registerNotepad(const std::wstring& exeFile = L"notepad.exe",
                             const std::wstring& title = L"Untitled - Notepad") {
-    sim::registerProgram(L"notepad", L"C:\\Windows\\System32\\notepad.exe", exeFile, title,
-                         L"Notepad");
+    sim::addProgramFile(L"C:\\Windows\\System32\\notepad.exe", exeFile, title, L"Notepad");
 }
 
 inline void registerDemoPrograms(const std::wstring& notepadExeFile = L"notepad.exe",

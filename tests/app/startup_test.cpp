@@ -138,7 +138,8 @@ TEST_F(StartupTest, OkInTheWelcomeDialog_ThenExitFromTheMenu_EndsWithCode1) {
         },
         ::testing::ExitedWithCode(1),
         "tray icon: Velmora Demo, image present\n"
-        ".*exit report: boxes=2 pages=\\[explorer\\.exe,mspaint\\.exe,notepad\\] trayIcons=0 "
+        ".*exit report: boxes=2 pages=\\[C:.Windows.explorer\\.exe,"
+        "C:.Windows.System32.mspaint\\.exe,C:.Windows.System32.notepad\\.exe\\] trayIcons=0 "
         "hooks=[0-9]+ dialogs=1");
 }
 

@@ -17,6 +17,7 @@ const std::vector<ContractCase>& contractCases() {
         addForegroundCases(all);
         addZOrderCases(all);
         addMenuCases(all);
+        addSystemCases(all);
         return all;
     }();
     return cases;

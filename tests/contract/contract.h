@@ -39,6 +39,7 @@ void addUnresponsiveCases(std::vector<ContractCase>& cases);
 void addForegroundCases(std::vector<ContractCase>& cases);
 void addZOrderCases(std::vector<ContractCase>& cases);
 void addMenuCases(std::vector<ContractCase>& cases);
+void addSystemCases(std::vector<ContractCase>& cases);
 
 // ---- What the cases share -------------------------------------------------------
 

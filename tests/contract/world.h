@@ -68,6 +68,14 @@ bool waitedForThread(const std::function<void()>& call);
 // Time passes for the system (Sleep on the real one, the clock on the simulated one).
 void letTimePass(DWORD ms);
 
+// A string value (REG_SZ or REG_EXPAND_SZ) under HKEY_CURRENT_USER, in the
+// key kContractKey, made if need be.
+constexpr const wchar_t* kContractKey = L"Software\\Velmora Contract";
+void setUserString(const std::wstring& name, DWORD type, const std::wstring& data);
+// A named event of the session, made if need be, set or not; it lasts until
+// the process ends.
+void makeNamedEvent(const std::wstring& name, bool set);
+
 // Our own process id (GetCurrentProcessId is no call of the product's).
 DWORD ownProcessId();
 // The ANSI code page that narrow texts are converted to.

@@ -64,9 +64,16 @@ std::wstring programFileName() {
 }
 
 Startable startableProgram(const std::wstring& windowTitle) {
-    sim::registerProgram(kFixturePath, kFixturePath, programFileName(), windowTitle,
-                         L"ContractWindow");
+    sim::addProgramFile(kFixturePath, programFileName(), windowTitle, L"ContractWindow");
     return {kFixturePath, L"", windowTitle};
+}
+
+void setUserString(const std::wstring& name, DWORD type, const std::wstring& data) {
+    sim::setRegistryString(HKEY_CURRENT_USER, kContractKey, name, type, data);
+}
+
+void makeNamedEvent(const std::wstring& name, bool set) {
+    sim::setNamedEvent(name, set);
 }
 
 void cloakOwnWindow(HWND window, bool cloaked) {

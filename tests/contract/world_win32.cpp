@@ -170,6 +170,18 @@ Startable startableProgram(const std::wstring& windowTitle) {
     return {besideUs(programFileName()), fixtureArguments("quiet", {desc}), windowTitle};
 }
 
+void setUserString(const std::wstring& name, DWORD type, const std::wstring& data) {
+    RegSetKeyValueW(HKEY_CURRENT_USER, kContractKey, name.c_str(), type, data.c_str(),
+                    static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
+}
+
+// The handles stay open, so that the events live on.
+void makeNamedEvent(const std::wstring& name, bool set) {
+    HANDLE event = CreateEventW(nullptr, TRUE, set, name.c_str());
+    if (event != nullptr && set) SetEvent(event);
+    if (event != nullptr && !set) ResetEvent(event);
+}
+
 void cloakOwnWindow(HWND window, bool cloaked) {
     BOOL value = cloaked ? TRUE : FALSE;
     DwmSetWindowAttribute(window, DWMWA_CLOAK, &value, sizeof value);

@@ -11,6 +11,7 @@
 #   E2E_ARTIFACTS      where screenshots and logs are kept (BUILD_DIR/e2e-artifacts)
 #   E2E_PRODUCT E2E_DRIVER E2E_FIXTURE  the three programs (Unix paths)
 #   E2E_BENCH          the Wine benchmark program (bench/wine/, scripts/bench only)
+#   E2E_PLANTED_DLL E2E_PLANTED_EXE  files that leave a mark when they run (test "planted")
 #   drv ARGS...        the driver: one line per fact on standard output
 #   bench_drv ARGS...  the Wine benchmark program, the same way
 #   start_bg NAME EXE ARGS...  a program of ours in the background; its pid is
@@ -165,6 +166,8 @@ e2e_start() {
   E2E_DRIVER=$build_dir/velmora_driver.exe
   E2E_FIXTURE=$build_dir/velmora_fixture.exe
   E2E_BENCH=$build_dir/velmora_wine_bench.exe
+  E2E_PLANTED_DLL=$build_dir/velmora_planted.dll
+  E2E_PLANTED_EXE=$build_dir/velmora_planted.exe
   local program
   for program in "$E2E_DRIVER" "$E2E_FIXTURE"; do
     [ -f "$program" ] || { e2e_log "missing $program (build the windows target first)"; return 1; }

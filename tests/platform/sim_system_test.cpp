@@ -112,8 +112,8 @@ TEST_F(SimSystemTest, TrayIcon_IsAddedOnce_AndDeletedOnce) {
 }
 
 TEST_F(SimSystemTest, ShellExecute_StartsKnownPrograms_OpensPages_AndFailsForTheRest) {
-    sim::registerProgram(L"notepad", L"C:\\Windows\\System32\\notepad.exe", L"notepad.exe",
-                         L"Untitled - Notepad", L"Notepad");
+    sim::addProgramFile(L"C:\\Windows\\System32\\notepad.exe", L"notepad.exe",
+                        L"Untitled - Notepad", L"Notepad");
     EXPECT_EQ(ShellExecuteW(nullptr, L"open", L"notepad", nullptr, nullptr, SW_SHOWNORMAL),
               reinterpret_cast<HINSTANCE>(42));
     HWND notepad = FindWindowW(L"Notepad", L"Untitled - Notepad");
@@ -128,6 +128,32 @@ TEST_F(SimSystemTest, ShellExecute_StartsKnownPrograms_OpensPages_AndFailsForThe
     ASSERT_EQ(sim::shellExecutions().size(), 3u);
     EXPECT_EQ(sim::shellExecutions()[1].verb, L"");
     EXPECT_EQ(sim::shellExecutions()[2].file, L"mspaint.exe");
+}
+
+// A bare name is looked for as the shell does: the current directory
+// first, then the Windows folder and System32, then App Paths; a full path
+// names one file.
+TEST_F(SimSystemTest, ShellExecute_LooksForABareNameInTheCurrentDirectoryFirst) {
+    sim::addProgramFile(L"C:\\Windows\\System32\\notepad.exe", L"notepad.exe", L"System",
+                        L"Notepad");
+    sim::addProgramFile(L"C:\\Downloads\\notepad.com", L"notepad.com", L"Planted", L"Notepad");
+    sim::addProgramFile(L"C:\\Store\\mspaint.exe", L"mspaint.exe", L"Store Paint", L"Paint");
+    sim::setCurrentDirectory(L"C:\\Downloads");
+    auto opens = [](const wchar_t* file) {
+        return ShellExecuteW(nullptr, L"open", file, nullptr, nullptr, SW_SHOWNORMAL);
+    };
+    EXPECT_EQ(opens(L"notepad"), reinterpret_cast<HINSTANCE>(42));
+    EXPECT_NE(FindWindowW(L"Notepad", L"Planted"), nullptr);
+    EXPECT_EQ(FindWindowW(L"Notepad", L"System"), nullptr);
+    EXPECT_EQ(opens(L"c:\\windows\\system32\\NOTEPAD.EXE"), reinterpret_cast<HINSTANCE>(42));
+    EXPECT_NE(FindWindowW(L"Notepad", L"System"), nullptr);
+    EXPECT_EQ(opens(L"mspaint.exe"), reinterpret_cast<HINSTANCE>(2));
+    sim::setRegistryString(HKEY_LOCAL_MACHINE,
+                           L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\mspaint.exe",
+                           L"", REG_SZ, L"\"C:\\Store\\mspaint.exe\"");
+    EXPECT_EQ(opens(L"mspaint.exe"), reinterpret_cast<HINSTANCE>(42));
+    EXPECT_NE(FindWindowW(L"Paint", L"Store Paint"), nullptr);
+    EXPECT_EQ(opens(L"C:\\Downloads\\mspaint.exe"), reinterpret_cast<HINSTANCE>(2));
 }
 
 TEST_F(SimSystemTest, AppIcon_LoadsOnlyFromOurModuleWhileTheResourceIsThere) {

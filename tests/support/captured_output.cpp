@@ -1,5 +1,6 @@
 #include "support/captured_output.h"
 
+#include "base/system_dll.h"
 #include "hook/keyboard_hook.h"
 #include "hook/switch_signals.h"
 #include "platform/host/simulated_desktop.h"
@@ -24,4 +25,5 @@ void resetSwitchSignals() {
     switchSignals.demoOrderRequested = 0;
     switchSignals.switchDeadline = sim::now();
     resetKeyboardHookState();
+    forgetSystemFunctions();
 }

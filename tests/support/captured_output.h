@@ -24,5 +24,7 @@ private:
     std::streambuf* oldErr_;
 };
 
-// Resets the switch signals to their initial values.
+// Resets the switch signals to their initial values, and the product's other
+// process-wide state that a fresh desktop would find anew (the System32
+// functions it found).
 void resetSwitchSignals();

@@ -2,6 +2,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "support/desktop_test.h"
 
@@ -220,6 +221,54 @@ TEST_P(CloakedWindowFilter, DecidesAsTheUserExpects) {
 
 INSTANTIATE_TEST_SUITE_P(Windows, CloakedWindowFilter, ::testing::ValuesIn(kCloakCases),
                          [](const ::testing::TestParamInfo<CloakCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The window manager's module is found in System32 and nowhere else; where
+// it or its function is missing the query fails as it would without the
+// window manager, and a dwmapi.dll saved beside the program is never loaded.
+struct WindowManagerModuleCase {
+    const char* name;
+    bool inSystemFolder;
+    bool exportsTheQuery;
+};
+
+void PrintTo(const WindowManagerModuleCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const WindowManagerModuleCase kModuleCases[] = {
+    {"InSystem32", true, true},
+    {"MissingFromSystem32", false, true},
+    {"WithoutTheQuery", true, false},
+};
+
+class WindowManagerModule : public DesktopTest,
+                            public ::testing::WithParamInterface<WindowManagerModuleCase> {};
+
+TEST_P(WindowManagerModule, CloakedWindowIsLeftOutOnlyWhenTheSystemsModuleSaysSo) {
+    const WindowManagerModuleCase& c = GetParam();
+    const std::wstring besideTheProgram = L"C:\\Program Files\\Velmora\\dwmapi.dll";
+    sim::addFile(besideTheProgram);
+    if (!c.inSystemFolder) sim::removeFile(L"C:\\Windows\\System32\\dwmapi.dll");
+    if (!c.exportsTheQuery) sim::removeExport(L"dwmapi.dll", "DwmGetWindowAttribute");
+    HWND cloaked = sim::addWindow(sim::WindowSpec{L"Settings", kFrame});
+    sim::cloakWindow(cloaked, sim::Cloaker::Shell);
+    HWND shown = sim::addWindow(sim::WindowSpec{L"Untitled - Notepad", kPlain});
+
+    const bool answered = c.inSystemFolder && c.exportsTheQuery;
+    EXPECT_EQ(isSwitchableWindow(cloaked), answered ? 0 : 1);
+    EXPECT_EQ(isSwitchableWindow(shown), 1);
+    for (const std::wstring& loaded : sim::loadedLibraries()) {
+        EXPECT_NE(loaded, besideTheProgram) << "the dwmapi.dll beside the program was loaded";
+    }
+    const std::vector<std::wstring> fromSystemFolder{L"C:\\Windows\\System32\\dwmapi.dll"};
+    EXPECT_EQ(sim::loadedLibraries(),
+              c.inSystemFolder ? fromSystemFolder : std::vector<std::wstring>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, WindowManagerModule, ::testing::ValuesIn(kModuleCases),
+                         [](const ::testing::TestParamInfo<WindowManagerModuleCase>& info) {
                              return std::string(info.param.name);
                          });
 

@@ -80,6 +80,7 @@ int64_t monotonicNanoseconds() {
 
 void WINAPI Sleep(DWORD milliseconds) {
     clockNanoseconds.fetch_add(static_cast<int64_t>(milliseconds) * 1000000);
+    wakeTimedWaiters();
     std::this_thread::yield();  // a polling thread lets the others run
 }
 
@@ -130,6 +131,7 @@ int64_t now() {
 
 void advance(int64_t ns) {
     clockNanoseconds.fetch_add(ns);
+    wakeTimedWaiters();
 }
 
 HINSTANCE moduleHandle() {

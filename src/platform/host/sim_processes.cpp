@@ -260,7 +260,7 @@ int openProcessHandles() {
     std::lock_guard<std::mutex> guard(simMutex());
     int open = 0;
     for (const auto& [handle, object] : state().objects) {
-        if (object.kind != ObjectKind::Mutex) ++open;
+        if (object.kind == ObjectKind::Process || object.kind == ObjectKind::Snapshot) ++open;
     }
     return open;
 }

@@ -16,6 +16,61 @@ bool isPageAddress(const std::wstring& file) {
     return file.rfind(L"http://", 0) == 0 || file.rfind(L"https://", 0) == 0;
 }
 
+// "C:\..." or "\\server\...": a path that names one file wherever the
+// caller stands.
+bool isFullPath(const std::wstring& file) {
+    const bool drive = file.size() >= 3 && file[1] == L':' && (file[2] == L'\\' || file[2] == L'/');
+    return drive || file.rfind(L"\\\\", 0) == 0;
+}
+
+const File* startableLocked(const std::wstring& path) {
+    const File* file = findFileLocked(path);
+    return file && file->startable ? file : nullptr;
+}
+
+// The shell's registration of a program: App Paths under the user's hive,
+// then the machine's; the default value, expanded and unquoted.
+const File* registeredLocked(const std::wstring& name) {
+    const std::wstring key = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\" + name;
+    for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+        const RegistryValue* value = findRegistryValueLocked(root, key, L"");
+        if (!value) continue;
+        std::wstring path =
+            value->type == REG_EXPAND_SZ ? expandedLocked(value->data) : value->data;
+        if (path.size() >= 2 && path.front() == L'"' && path.back() == L'"') {
+            path = path.substr(1, path.size() - 2);
+        }
+        if (const File* file = startableLocked(path)) return file;
+    }
+    return nullptr;
+}
+
+// Where the shell looks for a file named without a full path ("Finding an
+// Application Executable"): the current directory first, then the Windows
+// folder and System32 (the PATH is not modelled), then App Paths. A name
+// without an extension is tried with the executable ones of PATHEXT.
+const File* findProgramLocked(const std::wstring& file) {
+    if (isFullPath(file)) return startableLocked(file);
+    const std::wstring& here = state().currentDirectory;
+    if (file.find(L'\\') != std::wstring::npos) return startableLocked(here + L"\\" + file);
+    std::vector<std::wstring> names{file};
+    if (fileNameOf(file).find(L'.') == std::wstring::npos) {
+        for (const wchar_t* extension : {L".com", L".exe", L".bat", L".cmd"}) {
+            names.push_back(file + extension);
+        }
+    }
+    for (const std::wstring& folder :
+         {here, std::wstring(windowsFolder), std::wstring(systemFolder)}) {
+        for (const std::wstring& name : names) {
+            if (const File* found = startableLocked(folder + L"\\" + name)) return found;
+        }
+    }
+    for (const std::wstring& name : names) {
+        if (const File* found = registeredLocked(name)) return found;
+    }
+    return nullptr;
+}
+
 TrayIcon iconFrom(const NOTIFYICONDATAW& data) {
     TrayIcon icon;
     icon.window = data.hWnd;
@@ -96,9 +151,8 @@ HINSTANCE WINAPI ShellExecuteW(HWND owner, LPCWSTR verb, LPCWSTR file, LPCWSTR p
     std::wstring target = textOrEmpty(file);
     s.shellExecutions.push_back({owner, textOrEmpty(verb), target, textOrEmpty(parameters),
                                  textOrEmpty(directory), showCommand});
-    auto program = s.programs.find(target);
-    if (program != s.programs.end()) {
-        startProgramLocked(program->second);
+    if (const File* program = findProgramLocked(target)) {
+        startProgramLocked(program->program);
         return reinterpret_cast<HINSTANCE>(shellStarted);
     }
     if (isPageAddress(target))
@@ -124,13 +178,6 @@ namespace sim {
 std::vector<ShellExecuteRecord> shellExecutions() {
     std::lock_guard<std::mutex> guard(simMutex());
     return state().shellExecutions;
-}
-
-void registerProgram(const std::wstring& file, const std::wstring& imagePath,
-                     const std::wstring& exeFile, const std::wstring& windowTitle,
-                     const std::wstring& windowClass) {
-    std::lock_guard<std::mutex> guard(simMutex());
-    state().programs[file] = Program{imagePath, exeFile, windowTitle, windowClass};
 }
 
 std::vector<TrayIcon> trayIcons() {

@@ -28,10 +28,17 @@ void notifySessionWatchersLocked(WPARAM change) {
 using namespace sim::detail;
 
 // A window of ours is registered; registering it again is counted, as each
-// registration needs its own unregistration.
+// registration needs its own unregistration. Before the session's services
+// run, a registration is refused.
 BOOL WINAPI WTSRegisterSessionNotification(HWND window, DWORD) {
     std::lock_guard<std::mutex> guard(simMutex());
+    ++state().sessionRegistrationAttempts;
     if (queryWindowLocked(window) == nullptr) return FALSE;
+    if (state().sessionRefusals > 0) {
+        --state().sessionRefusals;
+        SetLastError(state().sessionRefusalError);
+        return FALSE;
+    }
     ++state().sessionWatchers[window];
     return TRUE;
 }
@@ -84,6 +91,17 @@ void lockSession() {
 void unlockSession() {
     std::lock_guard<std::mutex> guard(simMutex());
     notifySessionWatchersLocked(WTS_SESSION_UNLOCK);
+}
+
+void refuseSessionNotifications(int count, DWORD error) {
+    std::lock_guard<std::mutex> guard(simMutex());
+    state().sessionRefusals = count;
+    state().sessionRefusalError = error;
+}
+
+int sessionRegistrationAttempts() {
+    std::lock_guard<std::mutex> guard(simMutex());
+    return state().sessionRegistrationAttempts;
 }
 
 int sessionNotificationWindows() {

@@ -71,6 +71,9 @@ void reset() {
     s = State{};
     lastChainedHookSlot().store(nullptr, std::memory_order_relaxed);
     installStockProcessesLocked();
+    installStockFilesLocked();
+    // The session's services run, and say so by their event.
+    s.events[L"Global\\TermSrvReadyEvent"] = true;
     Window desktop;
     desktop.className = L"#32769";
     desktop.style = WS_VISIBLE | WS_POPUP;

@@ -71,7 +71,7 @@ struct SnapshotEntry {
     std::wstring exeFile;
 };
 
-enum class ObjectKind { Process, Snapshot, Mutex };
+enum class ObjectKind { Process, Snapshot, Mutex, Event };
 
 // A kernel handle of ours: an opened process, a snapshot or a mutex.
 struct KernelObject {
@@ -82,6 +82,7 @@ struct KernelObject {
     std::vector<SnapshotEntry> entries;
     size_t cursor = 0;
     std::wstring mutexName;
+    std::wstring eventName;  // events are named; their state is the session's (State::events)
 };
 
 struct Hook {
@@ -100,6 +101,20 @@ struct Program {
     std::wstring exeFile;
     std::wstring windowTitle;
     std::wstring windowClass;
+};
+
+// One entry of the machine's file system. A file may be a program the shell
+// can start (startable) or anything else (a DLL, a document).
+struct File {
+    bool folder = false;
+    bool startable = false;
+    Program program;
+};
+
+// A string value of the registry.
+struct RegistryValue {
+    DWORD type = 0;  // REG_SZ or REG_EXPAND_SZ
+    std::wstring data;
 };
 
 // An object of the shell's virtual-desktop manager (sim_desktops.cpp).
@@ -179,7 +194,17 @@ struct State {
     POINT cursor = {0, 0};
 
     std::vector<ShellExecuteRecord> shellExecutions;
-    std::map<std::wstring, Program> programs;
+    // By full path with ASCII letters in lower case, as Windows compares them.
+    std::map<std::wstring, File> files;
+    std::wstring currentDirectory;
+    std::map<std::wstring, RegistryValue> registry;  // registryKey(root, subkey, name)
+    std::set<std::string> removedExports;            // "dll!function", lower-case DLL name
+    std::map<std::wstring, HMODULE> modules;         // loaded DLLs by lower-case path
+    std::vector<std::wstring> loadedLibraries;       // their paths, in the order loaded
+    std::map<std::wstring, bool> events;             // named events: set or not
+    int sessionRefusals = 0;                         // registrations still to refuse
+    DWORD sessionRefusalError = 0;
+    int sessionRegistrationAttempts = 0;
     std::vector<TrayIcon> trayIcons;
     bool shellRunning = true;  // while not, the notification area takes no icon
     std::function<void(DWORD)> notifyIconWait;
@@ -278,6 +303,20 @@ extern const wchar_t* const ownImagePath;
 constexpr DWORD ownPid = 900;
 
 std::wstring fileNameOf(const std::wstring& path);
+// ASCII letters in lower case: how Windows compares file names and registry keys.
+std::wstring folded(const std::wstring& text);
+// The machine's files (sim_files.cpp): a fresh set, and lookups by full path.
+void installStockFilesLocked();
+const File* findFileLocked(const std::wstring& path);
+// A REG_SZ or REG_EXPAND_SZ value, null when absent.
+const RegistryValue* findRegistryValueLocked(HKEY root, const std::wstring& subKey,
+                                             const std::wstring& name);
+// %SystemRoot%, %ProgramFiles% and the like, as ExpandEnvironmentStrings does.
+std::wstring expandedLocked(const std::wstring& text);
+extern const wchar_t* const windowsFolder;
+extern const wchar_t* const systemFolder;
+// The clock moved: threads waiting with a timeout look at it again.
+void wakeTimedWaiters();
 // The welcome dialog's controls, laid out from its template with the dialog
 // font's units; its frame centred in the work area.
 void layOutWelcomeDialogLocked(HWND dialog);

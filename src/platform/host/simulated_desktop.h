@@ -274,6 +274,20 @@ void lockSession();
 void unlockSession();
 constexpr DWORD kSessionId = 1;
 int sessionNotificationWindows();  // windows registered, not yet unregistered
+// A program started at logon may ask before the session's services run: the
+// next `count` WTSRegisterSessionNotification calls fail with `error`
+// (RPC_S_INVALID_BINDING, as Microsoft documents for that moment).
+void refuseSessionNotifications(int count, DWORD error);
+int sessionRegistrationAttempts();  // calls of WTSRegisterSessionNotification
+
+// ---- Named events -----------------------------------------------------------------
+
+// A named event of the session, made if need be, set or not. A fresh desktop
+// has "Global\TermSrvReadyEvent" set: the session's services run and say so
+// (Windows has it; Wine has none, see removeNamedEvent).
+void setNamedEvent(const std::wstring& name, bool set);
+void removeNamedEvent(const std::wstring& name);  // OpenEventW finds it no more
+int openEventHandles();                           // from OpenEventW, not yet closed
 
 // ---- Message boxes, dialogs, menus -----------------------------------------------
 
@@ -378,6 +392,13 @@ bool windowThreadIdle(HWND window);
 
 // ---- Shell ---------------------------------------------------------------------------
 
+// ShellExecuteW finds a file given by full path there and nowhere else; a
+// file named without a full path it seeks as the shell does ("Finding an
+// Application Executable"): the current directory first, then the Windows
+// folder, System32 and the App Paths registrations (the user's, then the
+// machine's); a name without an extension also with .com, .exe, .bat and
+// .cmd. A program file it finds starts (see addProgramFile); anything else
+// is SE_ERR_FNF (2).
 struct ShellExecuteRecord {
     HWND owner;
     std::wstring verb;  // empty for no verb
@@ -387,12 +408,37 @@ struct ShellExecuteRecord {
     int showCommand;
 };
 std::vector<ShellExecuteRecord> shellExecutions();
-// A program the shell can start: opening `file` starts a process with that
-// image path and snapshot name and opens a window with the title and class,
-// which comes to the front.
-void registerProgram(const std::wstring& file, const std::wstring& imagePath,
-                     const std::wstring& exeFile, const std::wstring& windowTitle,
-                     const std::wstring& windowClass);
+// A program file that the shell can start (its folder is made if need be):
+// starting it starts a process with that image path and snapshot name and
+// opens a window with the title and class, which comes to the front.
+void addProgramFile(const std::wstring& imagePath, const std::wstring& exeFile,
+                    const std::wstring& windowTitle, const std::wstring& windowClass);
+
+// ---- Files, the system's folders and DLLs, the registry ----------------------------
+
+// Files by full path, letter case aside. A fresh desktop has the Windows
+// folder C:\Windows, System32 (C:\Windows\System32) holding dwmapi.dll and
+// wtsapi32.dll, and the program's own folder with its exe; the current
+// directory is that folder, as when a double-click started it.
+void addFile(const std::wstring& path);  // a file that is no program (a DLL, a document)
+void removeFile(const std::wstring& path);
+void setCurrentDirectory(const std::wstring& path);
+// LoadLibraryExW finds a DLL named without a folder in System32 alone with
+// LOAD_LIBRARY_SEARCH_SYSTEM32, otherwise in the program's folder, System32,
+// the Windows folder and the current directory, in this order. Only the
+// DLLs of System32 that the simulation knows export functions: dwmapi.dll
+// its DwmGetWindowAttribute, wtsapi32.dll its WTSRegisterSessionNotification
+// and WTSUnRegisterSessionNotification, each answering as the call itself.
+// An older system's DLL may lack one: GetProcAddress then fails.
+void removeExport(const std::wstring& dll, const std::string& function);
+std::vector<std::wstring> loadedLibraries();  // paths LoadLibraryExW loaded, in order
+// A string value (REG_SZ or REG_EXPAND_SZ) of HKEY_CURRENT_USER or
+// HKEY_LOCAL_MACHINE; an empty name is the key's default value. RegGetValueW
+// expands a REG_EXPAND_SZ value unless told not to, with the session's
+// SystemRoot and windir (C:\Windows), ProgramFiles (C:\Program Files) and
+// LOCALAPPDATA (C:\Users\User\AppData\Local); other names stay as written.
+void setRegistryString(HKEY root, const std::wstring& subKey, const std::wstring& name, DWORD type,
+                       const std::wstring& data);
 
 struct TrayIcon {
     HWND window;

@@ -56,9 +56,13 @@ VELMORA_HOST_HANDLE(HBRUSH);
 VELMORA_HOST_HANDLE(HCURSOR);
 VELMORA_HOST_HANDLE(HDC);
 VELMORA_HOST_HANDLE(HFONT);
+VELMORA_HOST_HANDLE(HKEY);
 #undef VELMORA_HOST_HANDLE
 typedef HINSTANCE HMODULE;
 typedef void* HGDIOBJ;
+typedef LONG LSTATUS;
+// What GetProcAddress gives: any function, to be cast to its own type.
+typedef intptr_t(WINAPI* FARPROC)();
 
 #ifndef TRUE
 #define TRUE 1
@@ -84,12 +88,18 @@ typedef void* HGDIOBJ;
 #define CLSCTX_INPROC_SERVER 0x1
 
 #define ERROR_SUCCESS 0
+#define ERROR_FILE_NOT_FOUND 2
+#define ERROR_PATH_NOT_FOUND 3
 #define ERROR_ACCESS_DENIED 5
 #define ERROR_INVALID_HANDLE 6
 #define ERROR_INVALID_PARAMETER 87
 #define ERROR_INSUFFICIENT_BUFFER 122
+#define ERROR_MOD_NOT_FOUND 126
+#define ERROR_PROC_NOT_FOUND 127
 #define ERROR_ALREADY_EXISTS 183
+#define ERROR_MORE_DATA 234
 #define ERROR_INVALID_WINDOW_HANDLE 1400
+#define RPC_S_INVALID_BINDING 1702
 
 // Messages.
 #define WM_NULL 0x0000
@@ -357,6 +367,30 @@ protected:
 extern const CLSID CLSID_VirtualDesktopManager;
 extern const IID IID_IVirtualDesktopManager;
 
+// Files, the system's folders and its DLLs. LoadLibraryExW with
+// LOAD_LIBRARY_SEARCH_SYSTEM32 looks in System32 alone.
+#define INVALID_FILE_ATTRIBUTES (static_cast<DWORD>(-1))
+#define FILE_ATTRIBUTE_DIRECTORY 0x00000010
+#define FILE_ATTRIBUTE_ARCHIVE 0x00000020
+#define LOAD_LIBRARY_SEARCH_SYSTEM32 0x00000800
+
+// Waiting: for kernel objects and for the thread's messages at once.
+#define SYNCHRONIZE 0x00100000L
+#define INFINITE 0xFFFFFFFF
+#define WAIT_OBJECT_0 0x00000000L
+#define WAIT_TIMEOUT 258L
+#define WAIT_FAILED (static_cast<DWORD>(0xFFFFFFFF))
+#define QS_ALLINPUT 0x04FF
+
+// The registry: string values, REG_EXPAND_SZ ones expanded unless RRF_NOEXPAND.
+#define HKEY_CURRENT_USER (reinterpret_cast<HKEY>(static_cast<uintptr_t>(0x80000001u)))
+#define HKEY_LOCAL_MACHINE (reinterpret_cast<HKEY>(static_cast<uintptr_t>(0x80000002u)))
+#define REG_SZ 1
+#define REG_EXPAND_SZ 2
+#define RRF_RT_REG_SZ 0x00000002
+#define RRF_RT_REG_EXPAND_SZ 0x00000004
+#define RRF_NOEXPAND 0x10000000
+
 // kernel32
 HANDLE WINAPI CreateMutexW(LPSECURITY_ATTRIBUTES attributes, BOOL initialOwner, LPCWSTR name);
 DWORD WINAPI GetLastError();
@@ -373,6 +407,16 @@ DWORD WINAPI GetCurrentThreadId();
 HANDLE WINAPI GetCurrentThread();  // a pseudo handle that means the calling thread
 BOOL WINAPI SetThreadPriority(HANDLE thread, int priority);
 int WINAPI GetThreadPriority(HANDLE thread);
+HANDLE WINAPI OpenEventW(DWORD access, BOOL inherit, LPCWSTR name);
+UINT WINAPI GetWindowsDirectoryW(LPWSTR buffer, UINT size);
+UINT WINAPI GetSystemDirectoryW(LPWSTR buffer, UINT size);
+DWORD WINAPI GetFileAttributesW(LPCWSTR path);
+HMODULE WINAPI LoadLibraryExW(LPCWSTR name, HANDLE file, DWORD flags);
+FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name);
+
+// advapi32
+LSTATUS WINAPI RegGetValueW(HKEY key, LPCWSTR subKey, LPCWSTR valueName, DWORD flags, LPDWORD type,
+                            LPVOID data, LPDWORD bytes);
 
 // user32: windows and their properties
 HWND WINAPI GetForegroundWindow();
@@ -428,6 +472,10 @@ UINT WINAPI RegisterWindowMessageW(LPCWSTR name);
 BOOL WINAPI PostThreadMessageW(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam);
 void WINAPI PostQuitMessage(int exitCode);
 BOOL WINAPI GetMessageW(MSG* message, HWND window, UINT filterMin, UINT filterMax);
+// Returns WAIT_OBJECT_0 + i for the first object set, WAIT_OBJECT_0 + count
+// for a message in the queue, WAIT_TIMEOUT once `milliseconds` have passed.
+DWORD WINAPI MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll,
+                                       DWORD milliseconds, DWORD wakeMask);
 BOOL WINAPI PeekMessageW(MSG* message, HWND window, UINT filterMin, UINT filterMax, UINT remove);
 BOOL WINAPI TranslateMessage(const MSG* message);
 LRESULT WINAPI DispatchMessageW(const MSG* message);
