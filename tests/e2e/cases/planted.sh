@@ -41,6 +41,8 @@ test_planted() {
   notepad=$(drv wait-window 15000 "title=Untitled - Notepad" class=Notepad)
   echo "$notepad"
   drv windows
+  # The process tests and their box come a second after the programs opened.
+  sleep 3
   local marks
   marks=$(planted_marks "$folder")
   echo "marks left: ${marks:-none}"
