@@ -117,6 +117,12 @@ TEST_F(WelcomeDialogTest, OkWithAppsNotConfirmed_ShowsTheUnableBox_AfterTheDialo
 
         EXPECT_EQ(clickInDialog(IDOK), 2);
 
+        // Every program found where Windows keeps it is started, by full
+        // path; one found nowhere (Paint here) is not.
+        EXPECT_GE(sim::shellExecutions().size(), 2u);
+        for (const sim::ShellExecuteRecord& launch : sim::shellExecutions()) {
+            EXPECT_EQ(launch.file.rfind(L"C:\\Windows\\", 0), 0u) << narrow(launch.file);
+        }
         ASSERT_EQ(sim::messageBoxes().size(), 1u);
         const sim::MessageBoxRecord box = sim::messageBoxes()[0];
         EXPECT_EQ(box.owner, nullptr);
