@@ -6,16 +6,23 @@
 #include <algorithm>
 #include <iterator>
 #include <string_view>
+#include <vector>
 
 #include "base/app_globals.h"
 #include "hook/switch_signals.h"
 #include "platform/handle_closer.h"
 #include "windows/executable_name.h"
+#include "windows/window_list.h"
 
 namespace {
 
 constexpr INT_PTR kWelcomeResult = 2;
 constexpr DWORD kLaunchWaitMs = 1000;
+// A busy machine opens the programs' windows later than that: the wait goes
+// on, one look every 100 ms, for at most 10 s more.
+constexpr DWORD kWindowPollMs = 100;
+constexpr int kWindowPolls = 100;
+constexpr const char* kDemoExecutables[] = {"explorer", "mspaint", "notepad"};
 constexpr wchar_t kUnableText[] =
     L"Unable to open applications for demo.\nYou can still use Velmora with your v5y3s1 "
     L"applications but there won't be any data to work with.";
@@ -39,12 +46,32 @@ bool demoApplicationsRun() {
            isProcessRunning(L"mspaint.exe");
 }
 
+// Whether each demo application has a window that Alt+Tab lists.
+bool demoWindowsOpen() {
+    std::vector<HWND> windows;
+    EnumWindows(collectSwitchableWindow, reinterpret_cast<LPARAM>(&windows));
+    for (const char* wanted : kDemoExecutables) {
+        const bool open = std::any_of(windows.begin(), windows.end(), [wanted](HWND window) {
+            return sameExecutableName(executableName(window), wanted);
+        });
+        if (!open) return false;
+    }
+    return true;
+}
+
+// The walkthrough starts from the windows that are open: one that opens
+// during it takes the front by itself and is passed over by the order.
+void waitForDemoWindows() {
+    for (int poll = 0; poll < kWindowPolls && !demoWindowsOpen(); ++poll) Sleep(kWindowPollMs);
+}
+
 // The main thread handles no messages during the wait and the tests.
 void runOkSequence(HWND dialog) {
     openDemoApplications();
     Sleep(kLaunchWaitMs);
     EndDialog(dialog, kWelcomeResult);
     if (demoApplicationsRun()) {
+        waitForDemoWindows();
         // Brought forward even when no such window exists: the request is
         // what starts the walkthrough, not the window.
         SetForegroundWindow(FindWindowW(nullptr, L"Untitled - Notepad"));

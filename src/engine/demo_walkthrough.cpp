@@ -1,5 +1,6 @@
 // The demo-order walkthrough: one single-press switch every 1.5 s, each from
-// the window the previous one brought forward, until a window comes back.
+// the window the previous one brought forward (or that came to the front
+// meanwhile), until a window comes back.
 #include "engine/demo_walkthrough.h"
 
 #include <algorithm>
@@ -15,6 +16,11 @@ void demoOrderStep(SwitchLoopState& state, HWND foreground) {
         return;
     }
     Sleep(kWalkthroughPauseMs);
+    // A window that came to the front during the pause (a click of the
+    // user's, a program that opened late, the system's own activation after
+    // a dialog ended) is where the walk goes on: no switch is made from the
+    // window that left, and the next cycle's step pauses from the new one.
+    if (GetForegroundWindow() != foreground) return;
     raiseWalkthroughSwitch();
     state.visited.push_back(foreground);
 }

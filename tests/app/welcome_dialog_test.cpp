@@ -1,6 +1,7 @@
 #include "app/welcome_dialog.h"
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,75 @@ TEST_F(WelcomeDialogTest,
     EXPECT_EQ(switchSignals.demoOrderRequested.load(), 1);
     EXPECT_TRUE(sim::messageBoxes().empty());
 }
+
+namespace {
+
+// On a busy machine a program's window opens seconds after it was started.
+// The walkthrough waits for the three programs' windows, looking every
+// 100 ms, at most 10 s beyond the one-second wait: a window that opened
+// during the walk would take the front by itself and be passed over.
+struct LateWindowCase {
+    const char* name;
+    int opensAtSleep;  // the Sleep of the OK at whose end File Explorer opens; 0: never
+    int64_t okTakes;
+};
+
+void PrintTo(const LateWindowCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// At the end of the n-th Sleep of 100 ms or more from now.
+void atSleep(int n, std::function<void()> event) {
+    if (n <= 0) return;
+    sim::duringNextSleep(100, [n, event] {
+        if (n == 1) {
+            event();
+        } else {
+            atSleep(n - 1, event);
+        }
+    });
+}
+
+class LateWindowTest : public WelcomeDialogTest,
+                       public ::testing::WithParamInterface<LateWindowCase> {};
+
+TEST_P(LateWindowTest, Ok_StartsTheWalkthroughOnceTheProgramsWindowsAreOpen) {
+    const LateWindowCase& c = GetParam();
+    registerPaint();
+    registerNotepad();
+    // The shell runs; the File Explorer window it is asked for comes late.
+    sim::WindowSpec fileExplorer;
+    fileExplorer.title = L"Desktop";
+    fileExplorer.className = L"CabinetWClass";
+    fileExplorer.processId = sim::addProcess(L"C:\\Windows\\explorer.exe");
+    HWND opened = nullptr;
+    bool walkthroughAskedBefore = false;
+    atSleep(c.opensAtSleep, [&] {
+        walkthroughAskedBefore = switchSignals.demoOrderRequested.load() != 0;
+        opened = sim::addWindow(fileExplorer);
+    });
+    const int64_t shownAt = sim::now();
+
+    EXPECT_EQ(clickInDialog(IDOK), 2);
+
+    EXPECT_EQ(sim::now() - shownAt, c.okTakes);
+    EXPECT_EQ(opened != nullptr, c.opensAtSleep > 0);
+    EXPECT_FALSE(walkthroughAskedBefore)
+        << "the walkthrough was asked for before the window opened";
+    const HWND notepad = FindWindowW(nullptr, L"Untitled - Notepad");
+    EXPECT_TRUE(grantedRequestFor(notepad));
+    EXPECT_EQ(switchSignals.demoOrderRequested.load(), 1);
+    EXPECT_TRUE(sim::messageBoxes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LateWindowTest,
+    ::testing::Values(
+        LateWindowCase{"opens at the second look: the walkthrough 200 ms later", 3, 1200 * kMs},
+        LateWindowCase{"opens at the last look", 101, 11 * kSeconds},
+        LateWindowCase{"never opens: the walkthrough after 10 s more", 0, 11 * kSeconds}));
+
+}  // namespace
 
 TEST_F(WelcomeDialogTest, CloseBoxOrEscape_StartsNothing) {
     registerDemoPrograms();

@@ -40,6 +40,31 @@ std::string cloakedWindows() {
     return out;
 }
 
+// An owned window of a cloaked owner is kept off the screen with it, and
+// reads as cloaked for that reason alone; a window the owner does not own
+// stays on the screen.
+// https://learn.microsoft.com/windows/win32/api/dwmapi/ne-dwmapi-dwmwindowattribute
+// (DWMWA_CLOAKED: "DWM_CLOAKED_INHERITED (value 0x0000004). The cloak value
+// was inherited from its owner window.")
+std::string ownedWindowOfACloakedOwner() {
+    HWND owner = openOwnWindow(L"Contract owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, nullptr);
+    HWND owned = openOwnWindow(L"Contract owned", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, owner);
+    HWND apart = openOwnWindow(L"Contract apart", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, nullptr);
+    std::string out;
+    note(out, "ownedBy", GetWindow(owned, GW_OWNER) == owner ? 1 : 0);
+    world::cloakOwnWindow(owner, true);
+    note(out, "owner", cloakedState(owner));
+    note(out, "owned", cloakedState(owned));
+    note(out, "owned.visible", IsWindowVisible(owned));
+    note(out, "apart", cloakedState(apart));
+    world::cloakOwnWindow(owner, false);
+    note(out, "uncloaked.owned", cloakedState(owned));
+    DestroyWindow(apart);
+    DestroyWindow(owned);
+    DestroyWindow(owner);
+    return out;
+}
+
 }  // namespace
 
 void addCloakingCases(std::vector<ContractCase>& cases) {
@@ -50,4 +75,11 @@ void addCloakingCases(std::vector<ContractCase>& cases) {
          "other=0 own=0 hidden=0 cloaked=1 cloaked.visible=1 uncloaked=0 gone=failed",
          "other=failed own=failed hidden=failed cloaked=failed cloaked.visible=1 "
          "uncloaked=failed gone=failed"});
+    cases.push_back(
+        {"an owned window of a cloaked owner reads as cloaked for its owner's sake, and as shown "
+         "again once the owner is",
+         ownedWindowOfACloakedOwner,
+         "ownedBy=1 owner=1 owned=4 owned.visible=1 apart=0 uncloaked.owned=0",
+         "ownedBy=1 owner=failed owned=failed owned.visible=1 apart=failed "
+         "uncloaked.owned=failed"});
 }

@@ -217,6 +217,59 @@ std::string asyncRestoreWithNoInputOfOurs() {
     return out;
 }
 
+// A key tap of ours, then a key of the program in front (as the user's typing
+// there): the tap no longer makes us the process that "received the last
+// input event", so a request is refused until we tap again.
+// https://learn.microsoft.com/windows/win32/api/winuser/nf-winuser-setforegroundwindow
+// (Remarks: "The calling process received the last input event")
+// https://learn.microsoft.com/windows/win32/api/winuser/nf-winuser-allowsetforegroundwindow
+// (Remarks: the process given the right "loses the ability to set the
+// foreground window the next time the user generates input, unless the input
+// is directed at that process")
+std::string keyTapOfOursThenAnotherProgramsKey() {
+    world::Program program = world::openProgram(
+        {world::WindowSpec{L"Contract last input A"}, world::WindowSpec{L"Contract last input B"}});
+    HWND a = program.windows[0], b = program.windows[1];
+    Names names = {{a, "A"}, {b, "B"}};
+    std::string out;
+    note(out, "A.forward", bringForward(a));
+    tapHarmlessKey();
+    note(out, "theirKey", world::programTapsKey(program) ? 1 : 0);
+    note(out, "B.afterTheirKey", grantedAndInFront(SetForegroundWindow(b), b));
+    note(out, "front", which(front(), names));
+    note(out, "B.keyedAgain", bringForward(b));
+    note(out, "front", which(front(), names));
+    return out;
+}
+
+// The program in front locks the foreground: a request of ours is refused
+// even right after a key tap of ours; once it unlocks, the tap is enough.
+// https://learn.microsoft.com/windows/win32/api/winuser/nf-winuser-locksetforegroundwindow
+// ("The foreground process can call the LockSetForegroundWindow function to
+// disable calls to the SetForegroundWindow function")
+// https://learn.microsoft.com/windows/win32/api/winuser/nf-winuser-setforegroundwindow
+// (Remarks, all of which must hold: "The foreground process has not disabled
+// calls to SetForegroundWindow by a previous call to the
+// LockSetForegroundWindow function")
+std::string frontProgramLocksTheForeground() {
+    world::Program program = world::openProgram(
+        {world::WindowSpec{L"Contract locked A"}, world::WindowSpec{L"Contract locked B"}});
+    HWND a = program.windows[0], b = program.windows[1];
+    Names names = {{a, "A"}, {b, "B"}};
+    std::string out;
+    note(out, "A.forward", bringForward(a));
+    note(out, "lock", world::lockForeground(program, true) ? 1 : 0);
+    tapHarmlessKey();
+    note(out, "B.locked", grantedAndInFront(SetForegroundWindow(b), b));
+    note(out, "front", which(front(), names));
+    // Only the program in front unlocks: what the call answers elsewhere is
+    // not documented.
+    if (front() == a) note(out, "unlock", world::lockForeground(program, false) ? 1 : 0);
+    note(out, "B.unlocked", bringForward(b));
+    note(out, "front", which(front(), names));
+    return out;
+}
+
 // FlashWindow answers whether the caption was drawn active before: so for
 // the window in front, and after each inverting flash the other way round;
 // FALSE puts the caption back.
@@ -284,6 +337,18 @@ void addForegroundCases(std::vector<ContractCase>& cases) {
          asyncRestoreWithNoInputOfOurs,
          "A.forward=1 minimised.front=A async=1 restored.iconic=0 restored.front=A",
          "A.forward=1 minimised.front=A async=1 restored.iconic=0 restored.front=B"});
+    cases.push_back(
+        {"a key tap of ours no longer lets a request through once another program in front has "
+         "had a key; a new tap does",
+         keyTapOfOursThenAnotherProgramsKey,
+         "A.forward=1 theirKey=1 B.afterTheirKey=0 front=A B.keyedAgain=1 front=B",
+         "A.forward=1 theirKey=1 B.afterTheirKey=1 front=B B.keyedAgain=1 front=B"});
+    cases.push_back(
+        {"while the program in front has locked the foreground no request of ours goes through, "
+         "a key tap of ours before it neither; once it unlocks, a tap does",
+         frontProgramLocksTheForeground,
+         "A.forward=1 lock=1 B.locked=0 front=A unlock=1 B.unlocked=1 front=B",
+         "A.forward=1 lock=1 B.locked=1 front=B B.unlocked=1 front=B"});
     cases.push_back({"FlashWindow tells whether the window's caption was drawn active before",
                      flashWindowTellsTheCaptionBefore,
                      "A.forward=1 A.invert=1 A.invertAgain=0 A.restore=1 B.invert=0 "

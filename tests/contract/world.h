@@ -58,6 +58,14 @@ Startable startableProgram(const std::wstring& windowTitle);
 // with DWMWA_CLOAK): the window manager keeps it off the screen although
 // user32 still calls it visible. For windows of this process.
 void cloakOwnWindow(HWND window, bool cloaked);
+// The program, with its window in front, calls LockSetForegroundWindow on
+// that window's thread: LSFW_LOCK, or LSFW_UNLOCK when `lock` is false.
+// Tells whether the call answered nonzero.
+bool lockForeground(const Program& program, bool lock);
+// The program taps a key of its own (F24) while its window is in front:
+// input that is not ours, as the user's typing there is. Tells whether the
+// key reached that window.
+bool programTapsKey(const Program& program);
 // The program stops answering: the thread of the window takes no message
 // for about `ms` milliseconds, as a program busy or stuck.
 void stopAnswering(HWND window, DWORD ms);

@@ -84,6 +84,27 @@ void cloakOwnWindow(HWND window, bool cloaked) {
     }
 }
 
+// Only the program in front can lock the foreground; the desktop keeps the
+// lock for the program then in front.
+bool lockForeground(const Program& program, bool lock) {
+    DWORD front = 0;
+    GetWindowThreadProcessId(GetForegroundWindow(), &front);
+    if (front != program.processId) return false;
+    if (lock) {
+        sim::lockForegroundByFrontProgram();
+    } else {
+        sim::unlockForeground();
+    }
+    return true;
+}
+
+// The simulated desktop tells no program's key from the user's.
+bool programTapsKey(const Program&) {
+    constexpr DWORD harmlessKey = 0x87;  // F24
+    sim::tapKey(harmlessKey);
+    return true;
+}
+
 // The simulated thread answers only when told to, whatever `ms` says.
 void stopAnswering(HWND window, DWORD) {
     sim::stopAnswering(window);

@@ -187,6 +187,28 @@ void cloakOwnWindow(HWND window, bool cloaked) {
     DwmSetWindowAttribute(window, DWMWA_CLOAK, &value, sizeof value);
 }
 
+// The fixture does what the posted message asks on the thread of the window
+// and sets the done event; the yes event before it when its call said yes.
+bool askFixture(HWND window, UINT message, WPARAM wParam) {
+    static HANDLE done = CreateEventW(nullptr, FALSE, FALSE, kFixtureDoneEvent);
+    static HANDLE yes = CreateEventW(nullptr, TRUE, FALSE, kFixtureAnsweredYesEvent);
+    ResetEvent(done);
+    ResetEvent(yes);
+    if (!PostMessageW(window, message, wParam, 0)) return false;
+    if (WaitForSingleObject(done, 20000) != WAIT_OBJECT_0) return false;
+    return WaitForSingleObject(yes, 0) == WAIT_OBJECT_0;
+}
+
+bool lockForeground(const Program& program, bool lock) {
+    if (program.windows.empty()) return false;
+    return askFixture(program.windows[0], kFixtureLockForeground, lock ? LSFW_LOCK : LSFW_UNLOCK);
+}
+
+bool programTapsKey(const Program& program) {
+    if (program.windows.empty()) return false;
+    return askFixture(program.windows[0], kFixtureTapKey, 0);
+}
+
 // The fixture sleeps on this posted message for wParam milliseconds; it sets
 // the event once it has taken the message.
 void stopAnswering(HWND window, DWORD ms) {

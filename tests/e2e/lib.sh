@@ -329,12 +329,15 @@ screenshot_settled() {
 # menu_screenshot FILE: a settled screenshot of an open menu with no tooltip
 # on screen. The tray icon's tip pops up when the pointer rests on the icon
 # and may lie over a menu opened beside it, so the pointer goes elsewhere and
-# the shot is taken again until no tip is showing (at most three tries).
+# the shot is taken again until no tip is showing (at most three tries). On
+# a busy machine a menu can be on screen a while before its program has
+# drawn it, and two shots of it undrawn are alike: the shot waits until the
+# menu is drawn.
 menu_screenshot() {
   local file=$1 try
   xdo mousemove 640 300
   for try in 1 2 3; do
-    drv wait-gone 10000 class=tooltips_class32 visible=1 >/dev/null || return 1
+    drv wait-gone 10000 class=tooltips_class32 visible=1 + wait-painted 10000 class=#32768 visible=1 >/dev/null || return 1
     screenshot_settled "$file" || return 1
     drv find class=tooltips_class32 visible=1 >/dev/null 2>&1 || return 0
     echo "a tooltip showed during the screenshot; taking it again"

@@ -1,5 +1,10 @@
 // "Demo Order": the loop walks through the switch order by itself, one switch
 // every 1.5 s, until a window it has shown comes back.
+#include <ostream>
+#include <utility>
+#include <vector>
+
+#include "engine/demo_walkthrough.h"
 #include "engine/engine_scenario.h"
 #include "hook/switch_signals.h"
 
@@ -104,5 +109,62 @@ TEST_F(DemoWalkthroughTest, ItsSwitchesCountForTheIdlePrompts) {
     walkThrough();
     expectPromptsTwoMinutesAfter(requestedAt + 4500 * kMs);  // the last of its switches
 }
+
+// A window comes to the front during a step's pause (the user clicks it, or
+// the system activates it on its own, as Wine does after a dialog ends): no
+// switch is made from the window that is no longer in front. The walkthrough
+// goes on from the new one, with a pause of its own, or ends when it was
+// shown already. (A cycle without a switch ends in the loop's 100 ms idle
+// pause, after which the window that came is noted.)
+struct PauseCase {
+    const char* name;
+    int pause;                       // the step's pause (1: the first) in which it comes
+    HWND DemoAppsScenario::*window;  // the window that comes to the front
+    std::vector<std::pair<int, HWND DemoAppsScenario::*>> arrivals;  // ms after the request
+};
+
+void PrintTo(const PauseCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class WindowInFrontDuringThePause : public DemoWalkthroughTest,
+                                    public ::testing::WithParamInterface<PauseCase> {
+protected:
+    // The window comes to the front at the end of that pause.
+    void bringForwardDuringPause(int pause, HWND window) {
+        if (pause > 1) {
+            sim::duringNextSleep(kWalkthroughPauseMs, [this, pause, window] {
+                bringForwardDuringPause(pause - 1, window);
+            });
+            return;
+        }
+        sim::duringNextSleep(kWalkthroughPauseMs, [window] { sim::clickWindow(window); });
+    }
+};
+
+TEST_P(WindowInFrontDuringThePause, NoSwitchIsMadeFromTheWindowThatLeftTheFront) {
+    const PauseCase& c = GetParam();
+    startWith(notepad);
+    bringForwardDuringPause(c.pause, this->*c.window);
+    std::vector<Arrival> expected;
+    for (const auto& [ms, window] : c.arrivals) expected.push_back({ms * kMs, this->*window});
+    EXPECT_EQ(walkThrough(), expected);
+}
+
+using Demo = DemoAppsScenario;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WindowInFrontDuringThePause,
+    ::testing::Values(
+        PauseCase{"a window not shown yet, in the first pause: the walk starts again there",
+                  1,
+                  &Demo::explorer,
+                  {{1600, &Demo::explorer},
+                   {3100, &Demo::notepad},
+                   {4600, &Demo::paint},
+                   {6100, &Demo::explorer}}},
+        PauseCase{"the window it started from, in the second pause: the walk ends there",
+                  2,
+                  &Demo::notepad,
+                  {{1500, &Demo::paint}, {3100, &Demo::notepad}}}));
 
 }  // namespace

@@ -8,8 +8,9 @@
 
 namespace {
 
-// Whose window is in front when the activation starts.
-enum class Front { OtherProgram, Nobody, OurOwnThread };
+// Whose window is in front when the activation starts; the last: another
+// program's, which has locked the foreground (LockSetForegroundWindow).
+enum class Front { OtherProgram, Nobody, OurOwnThread, OtherProgramLocked };
 
 struct LadderCase {
     const char* name;
@@ -44,18 +45,22 @@ const LadderCase kLadderCases[] = {
      false, false},
     {"WindowsRules_OurOwnWindowInFront_GrantedAtOnce", Policy::WindowsRules, Front::OurOwnThread, 1,
      1, 0, false, false},
+    {"WindowsRules_FrontProgramLockedTheForeground_AttachesThenFlashes", Policy::WindowsRules,
+     Front::OtherProgramLocked, 0, 4, 2, true, true},
 };
 
 // Sets the scene; gives the thread of the window in front (0 when nobody is).
 DWORD putInFront(Front front) {
     HWND window = nullptr;
-    if (front == Front::OtherProgram) window = sim::addAppWindow(L"Front", L"C:\\Apps\\front.exe");
+    if (front == Front::OtherProgram || front == Front::OtherProgramLocked)
+        window = sim::addAppWindow(L"Front", L"C:\\Apps\\front.exe");
     if (front == Front::OurOwnThread) window = openOwnTestWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
     if (window == nullptr) {
         sim::clearForeground();
         return 0;
     }
     sim::clickWindow(window);
+    if (front == Front::OtherProgramLocked) sim::lockForegroundByFrontProgram();
     return GetWindowThreadProcessId(window, nullptr);
 }
 

@@ -4,6 +4,8 @@
 #include "platform/host/sim_state.h"
 
 #include <atomic>
+#include <functional>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -15,6 +17,35 @@ std::atomic<int64_t> clockNanoseconds{clockStart};
 std::atomic<DWORD> nextThreadId{0x1000};
 thread_local DWORD lastError = 0;
 thread_local DWORD ownThreadId = 0;
+
+// The event a test asked for during a Sleep; armed is read without the lock
+// so that the Sleeps of polling threads cost no more than before.
+struct SleepEvent {
+    std::mutex mutex;
+    std::atomic<bool> armed{false};
+    DWORD atLeastMs = 0;
+    std::function<void()> event;
+};
+
+SleepEvent& sleepEvent() {
+    static auto* pending = new SleepEvent;
+    return *pending;
+}
+
+// Taken under the lock, run outside it: the event may call the stand-in.
+void runSleepEvent(DWORD milliseconds) {
+    SleepEvent& pending = sleepEvent();
+    if (!pending.armed.load()) return;
+    std::function<void()> event;
+    {
+        std::lock_guard<std::mutex> guard(pending.mutex);
+        if (!pending.armed.load() || milliseconds < pending.atLeastMs) return;
+        event = std::move(pending.event);
+        pending.event = nullptr;
+        pending.armed.store(false);
+    }
+    event();
+}
 
 HINSTANCE const ownModule = reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x140000000ull));
 
@@ -68,6 +99,10 @@ int64_t nowMilliseconds() {
 
 void resetClock() {
     clockNanoseconds.store(clockStart);
+    SleepEvent& pending = sleepEvent();
+    std::lock_guard<std::mutex> guard(pending.mutex);
+    pending.armed.store(false);
+    pending.event = nullptr;
 }
 
 }  // namespace sim::detail
@@ -81,6 +116,7 @@ int64_t monotonicNanoseconds() {
 void WINAPI Sleep(DWORD milliseconds) {
     clockNanoseconds.fetch_add(static_cast<int64_t>(milliseconds) * 1000000);
     wakeTimedWaiters();
+    runSleepEvent(milliseconds);
     std::this_thread::yield();  // a polling thread lets the others run
 }
 
@@ -132,6 +168,14 @@ int64_t now() {
 void advance(int64_t ns) {
     clockNanoseconds.fetch_add(ns);
     wakeTimedWaiters();
+}
+
+void duringNextSleep(DWORD atLeastMs, std::function<void()> event) {
+    SleepEvent& pending = sleepEvent();
+    std::lock_guard<std::mutex> guard(pending.mutex);
+    pending.atLeastMs = atLeastMs;
+    pending.event = std::move(event);
+    pending.armed.store(true);
 }
 
 HINSTANCE moduleHandle() {

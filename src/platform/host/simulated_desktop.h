@@ -30,6 +30,10 @@ void reset();
 
 int64_t now();             // virtual nanoseconds; Sleep(ms) adds ms * 1,000,000
 void advance(int64_t ns);  // time passing without a Sleep of ours
+// What the desktop does while a thread of ours sleeps (a window opens, the
+// user clicks): `event` runs once, on the sleeping thread, at the end of the
+// first Sleep of at least `atLeastMs` milliseconds.
+void duringNextSleep(DWORD atLeastMs, std::function<void()> event);
 
 // ---- Processes ----------------------------------------------------------------
 

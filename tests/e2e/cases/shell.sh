@@ -3,13 +3,20 @@
 # with its left-click box and its menu, and Exit with both prompts answered
 # No. Screenshots of the dialog and the menu are kept with the test's log.
 
-# check_walkthrough CHANGES [START]: three switches 1.2 to 2.2 s apart in the
+# check_walkthrough CHANGES [START]: three switches about 1.5 s apart in the
 # built-in order (notepad, Paint, explorer, round again), ending where they
 # began and followed by no other switch; when START is given, beginning
 # there. Sets WALKTHROUGH_START. The first step may come up to 3.2 s after
 # its window came forward: a demo program that opens last is already in
 # front before the dialog's one-second wait, and bringing it forward again
-# changes nothing that can be seen. CHANGES are foreground_changes lines: a
+# changes nothing that can be seen; a window that comes to the front during
+# a step's pause waits out the rest of that pause, then a pause of its own.
+# The watch sees a change once Wine shows it to another process and the
+# watch looks again, which on a loaded machine came up to a second late
+# (seen: steps of 1.9, 2.5 and 1.1 s, 5.5 s in all): a change seen late
+# lengthens one step and shortens the next by as much. So each step is held to 0.5 to 2.7 s (the first to 3.7 s), and the
+# three together, where only the first and the last sighting count, to
+# 3.6 to 7 s. CHANGES are foreground_changes lines: a
 # window that took the front as it opened (a demo program slow to start on a
 # busy machine) is no switch, so the steps and what follows them skip it; the
 # walkthrough may begin at such a window all the same.
@@ -35,8 +42,10 @@ check_walkthrough() {
         ok = rotation(n[s[0]], n[s[1]], n[s[2]]) && n[s[3]] == n[s[0]]
         for (k = 1; k <= 3; k++) {
           gap = t[s[k]] - t[s[k - 1]]
-          if (gap < 1200 || gap > (k == 1 ? 3200 : 2200)) ok = 0
+          if (gap < 500 || gap > (k == 1 ? 3700 : 2700)) ok = 0
         }
+        total = t[s[3]] - t[s[0]]
+        if (total < 3600 || total > 7000) ok = 0
         if (!ok) continue
         after = 0
         for (j = next_switch(s[3]); j <= NR; j = next_switch(j)) after++
@@ -45,7 +54,7 @@ check_walkthrough() {
       }
     }' <<<"$changes")
   echo "foreground changes (ms, window):" $changes
-  [ -n "$found" ] || { check_failed "no walkthrough notepad -> Paint -> explorer -> notepad (or a rotation of it), 1.2 to 2.2 s a step"; return 1; }
+  [ -n "$found" ] || { check_failed "no walkthrough notepad -> Paint -> explorer -> notepad (or a rotation of it), about 1.5 s a step"; return 1; }
   local after
   read -r WALKTHROUGH_START after <<<"$found"
   expect_eq "$after" 0 "no switch after the walkthrough came back to its first window" || return 1
@@ -93,7 +102,10 @@ test_shell() {
   # OK opens explorer, Paint and notepad, brings notepad forward and walks
   # through the order. (Under Wine the dialog's end activates the next window
   # asynchronously and now and then lands after notepad was brought forward;
-  # the walkthrough then begins at that window, which the log says.)
+  # the walkthrough then begins at that window, which the log says. On a
+  # busy machine the programs' windows open seconds later: OK waits for them,
+  # up to 11 s, before the walk; a window that still comes to the front
+  # during a step's pause is where the walk goes on.)
   local watch changes
   watch=$(drv press OK "caption=Velmora Demo" + watch-foreground 9500 3000)
   echo "$watch"

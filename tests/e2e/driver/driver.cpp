@@ -19,7 +19,8 @@
 //   wait-foreground TIMEOUT MATCH... | wait-foreground-not TIMEOUT MATCH...
 //   watch-foreground DURATION [QUIET] (and past DURATION until the foreground
 //   window has stayed the same for QUIET ms) | wait-steady TIMEOUT STEADY
-//   (until the foreground window has stayed the same for STEADY ms)
+//   (until the foreground window has stayed the same for STEADY ms) |
+//   wait-painted TIMEOUT MATCH... (until the window has no region left to paint)
 //   activate MATCH... | close MATCH... | text MATCH...
 //   dialogs | wait-dialog TIMEOUT [caption=..] [text=..] | press LABEL [caption=..]
 //   measure-dialog [caption=..] [text=..] (each static text's width in its
@@ -476,6 +477,23 @@ bool cmdWatchForeground(const Args& args) {
     return true;
 }
 
+// A window on screen is not yet drawn: its program paints it when its
+// thread comes to it, which on a busy machine can be a second later. Drawn
+// once the system keeps no region of it to paint.
+bool cmdWaitPainted(const Args& args) {
+    if (!needArgs(args, 3, "wait-painted TIMEOUT MATCH...")) return false;
+    std::vector<Condition> conditions;
+    if (!parseWindowConditions(args, 2, conditions)) return false;
+    HWND found = nullptr;
+    bool ok = pollFor(intArg(args[1]), [&] {
+        found = findWindow(conditions);
+        return found != nullptr && !GetUpdateRect(found, nullptr, FALSE);
+    });
+    if (!ok) return fail(found ? "timeout: the window was not painted" : "timeout: no such window");
+    say("painted " + describe(found));
+    return true;
+}
+
 bool cmdWaitSteady(const Args& args) {
     if (!needArgs(args, 3, "wait-steady TIMEOUT STEADY")) return false;
     const int steadyMs = intArg(args[2]);
@@ -820,6 +838,7 @@ bool runCommand(const Args& args) {
     if (name == L"wait-foreground-not") return cmdWaitForeground(args, false);
     if (name == L"watch-foreground") return cmdWatchForeground(args);
     if (name == L"wait-steady") return cmdWaitSteady(args);
+    if (name == L"wait-painted") return cmdWaitPainted(args);
     if (name == L"activate") return cmdActivate(args);
     if (name == L"close") return cmdClose(args);
     if (name == L"text") return cmdText(args);
