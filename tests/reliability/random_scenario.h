@@ -86,6 +86,7 @@ private:
     void minimiseWindow();
     void restoreWindow();
     void retitleWindow();
+    void retitleListedWindow();
     void moveWindowToOtherDesktop();
     void switchVirtualDesktop();
     void clickSomeWindow();
@@ -110,6 +111,7 @@ private:
     void endProcessOnceOpened(DWORD processId);
     ScenarioWindow* someWindow();
     ScenarioWindow* someVisibleWindow();
+    void retitleAsProgramsDo(ScenarioWindow& window);
     // What the system does when the window in front goes away.
     void activateNextWindow(HWND leaving);
     void pressAndExpect(DWORD key, bool down, bool swallowed, const char* what);

@@ -22,6 +22,9 @@ struct ScenarioWindow {
     bool failDesktop = false;
     bool vanishArmed = false;  // may close in the middle of any query
     int desktop = 0;
+    // A title that counts ("Build {}%"): the pattern, and the count it shows.
+    std::wstring countingTitle;
+    int count = 0;
 };
 
 struct ScenarioDesktop {
