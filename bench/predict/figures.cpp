@@ -30,6 +30,7 @@ Tally tallyOf(const Outcomes& outcomes, const Outcomes& recent) {
         tally.wrongWindows += outcome.wrongWindows;
         tally.stillGestures += outcome.stillGestures;
         tally.seconds += outcome.seconds();
+        tally.recordsKept += outcome.recordsKept;
         if (i < recent.size() && recent[i].firstPressHit && !outcome.firstPressHit)
             tally.regrets += 1;
         tallyStability(outcome, lastPick, tally);
@@ -53,6 +54,7 @@ void add(Tally& sum, const Tally& more) {
     sum.regrets += more.regrets;
     sum.returns += more.returns;
     sum.changedPicks += more.changedPicks;
+    sum.recordsKept += more.recordsKept;
     for (int i = 0; i <= kLearningSpan; ++i) {
         sum.learningSwitches[i] += more.learningSwitches[i];
         sum.learningHits[i] += more.learningHits[i];
