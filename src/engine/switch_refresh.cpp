@@ -24,7 +24,7 @@ namespace {
 // open: what was learned for a window that has closed is forgotten, never
 // recalled.
 HWND listsOwnerFor(SwitchLoopState& state, HWND foreground) {
-    const std::string title = readAnsiTitle(foreground);
+    const std::string title = readWindowTitle(foreground);
     if (title.empty() || isPassedOverTitle(title) || hasSkippedClass(foreground)) {
         if (state.listsOwner == nullptr || IsWindow(state.listsOwner)) return state.listsOwner;
         return foreground;
@@ -62,7 +62,7 @@ void freshenSnapshot(SwitchLoopState& state) {
         if (findByHandle(fresh, entry.handle) == nullptr) fresh.push_back(entry);
     }
     state.snapshot = fresh;
-    const std::string title = readAnsiTitle(owner);
+    const std::string title = readWindowTitle(owner);
     if (!title.empty()) state.snapshotOwnerTitle = title;  // a window that has gone keeps its own
 }
 
