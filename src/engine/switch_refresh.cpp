@@ -62,8 +62,11 @@ void freshenSnapshot(SwitchLoopState& state) {
         if (findByHandle(fresh, entry.handle) == nullptr) fresh.push_back(entry);
     }
     state.snapshot = fresh;
-    const std::string title = readWindowTitle(owner);
-    if (!title.empty()) state.snapshotOwnerTitle = title;  // a window that has gone keeps its own
+    // The owner's title stays the one it had at the press that started the
+    // chain: the corrections find and advance their record under it. A
+    // window that retitles itself as it works (a counter, a progress figure)
+    // would otherwise start a new record at each correction, and each would
+    // begin the walk again at its first window.
 }
 
 }  // namespace

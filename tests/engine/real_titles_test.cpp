@@ -1,9 +1,12 @@
-// Titles as real programs write them, in any script. What a double Alt+Tab
-// teaches is kept under the title of the window the switching started from,
-// so two different titles must never read as one.
+// Titles as real programs write them: in any script, and changing while the
+// user works. What a double Alt+Tab teaches is kept under the title of the
+// window the switching started from, so two different titles must never
+// read as one, and a title that moves on must not scatter one chain of
+// corrections over many records.
 #include "engine/engine_scenario.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -59,5 +62,75 @@ INSTANTIATE_TEST_SUITE_P(
                                 L"\u03a0\u03c1\u03cc\u03c4\u03b1\u03c3\u03b7 - Doc"},
                       TitlePair{"Emoji", L"Chat \U0001F600 - Doc", L"Chat \U0001F60E - Doc"}),
     [](const ::testing::TestParamInfo<TitlePair>& info) { return std::string(info.param.name); });
+
+// A build tool whose window counts its progress in the title, and four other
+// programs' windows. No rule names the build tool: its candidates are the
+// other windows in z-order, the one opened last first.
+class RetitlingWindowTest : public EngineScenario {
+protected:
+    void SetUp() override {
+        EngineScenario::SetUp();
+        for (const wchar_t* name : {L"Mail", L"Chat", L"Editor", L"Browser"}) {
+            others.insert(others.begin(),
+                          sim::addAppWindow(name, std::wstring(L"C:\\Apps\\") + name + L".exe"));
+        }
+        build = sim::addAppWindow(L"Build 41%", L"C:\\Apps\\builder.exe");
+    }
+    // The build goes on between the user's key presses.
+    void buildProgresses() {
+        ++percent;
+        sim::setTitle(build, L"Build " + std::to_wstring(percent) + L"%");
+    }
+
+    HWND build = nullptr;
+    std::vector<HWND> others;  // Browser, Editor, Chat, Mail: the build's candidates
+    int percent = 41;
+};
+
+TEST_F(RetitlingWindowTest, CorrectionsFromIt_WalkEveryWindowBeforeComingBackToOne) {
+    startWith(build);
+    std::vector<HWND> reached{press()};
+    for (size_t correction = 0; correction < others.size(); ++correction) {
+        buildProgresses();
+        reached.push_back(doublePress());
+    }
+    const std::vector<HWND> expected{others[0], others[1], others[2], others[3], others[0]};
+    EXPECT_EQ(reached, expected) << "each correction moves one window on, then the walk wraps";
+}
+
+TEST_F(RetitlingWindowTest, WhatTheChainTaught_IsTheNextSinglePressFromIt) {
+    startWith(build);
+    ASSERT_EQ(press(), others[0]);
+    buildProgresses();
+    ASSERT_EQ(doublePress(), others[1]);
+    buildProgresses();
+    ASSERT_EQ(doublePress(), others[2]) << "the chain goes on under its first title";
+
+    buildProgresses();
+    click(build);
+    EXPECT_EQ(press(), others[2]) << "the window's record is found by the window itself";
+}
+
+// A new chain, under the title the window has at its press, starts a record
+// of its own, and the refresh takes the window's newest record.
+TEST_F(RetitlingWindowTest, ALaterChainUnderANewTitle_TeachesARecordOfItsOwn) {
+    startWith(build);
+    ASSERT_EQ(press(), others[0]);
+    buildProgresses();
+    ASSERT_EQ(doublePress(), others[1]);
+    ASSERT_EQ(loop.transitions.size(), 1u);
+
+    buildProgresses();
+    click(build);
+    ASSERT_EQ(press(), others[1]);
+    buildProgresses();
+    EXPECT_EQ(doublePress(), others[0]) << "a new record: its first window that is not in front";
+    ASSERT_EQ(loop.transitions.size(), 2u);
+    EXPECT_EQ(loop.transitions[1].from.title, "Build 43%")
+        << "the title at the press of the second chain";
+    buildProgresses();
+    click(build);
+    EXPECT_EQ(press(), others[0]) << "the newer of the window's records wins";
+}
 
 }  // namespace
