@@ -4,6 +4,7 @@
 // repeatable.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -206,6 +207,30 @@ TEST_F(PredictionTest, ProgramRelearnsACycleOfWindowsThatCountInTheirTitles) {
     for (const SwitchOutcome& outcome : counting) EXPECT_TRUE(outcome.reached);
     EXPECT_EQ(plain.back().recordsKept, 3) << "one record for each window of the cycle";
     EXPECT_EQ(counting.back().recordsKept, 6) << "one record for each title corrected under";
+}
+
+// Code in front, the other five windows behind it in the order opened last
+// first; its title counts every half second, also while the user corrects.
+// The user wants Notepad, the last candidate: a press and four corrections.
+TEST_F(PredictionTest, CorrectionsFromAWindowThatCountsWhileTheUserCorrectsWalkOnToTheTarget) {
+    Trace trace = traceOf(kSixWindows, {});
+    trace.events.push_back({20 * kSecond, EventKind::Mouse, 3, 0, {}});
+    for (int count = 1; count <= 60; ++count) {
+        const std::string title = "(" + std::to_string(count) + ") " + kSixWindows[3].title;
+        trace.events.push_back(
+            {30 * kSecond + count * kSecond / 2, EventKind::Retitle, 3, 0, title});
+    }
+    // Placed by time: the switch at 40 s, the counts before and after it.
+    const TraceEvent press{40 * kSecond, EventKind::AltTab, 0, 0, {}};
+    const auto at = std::find_if(trace.events.begin(), trace.events.end(),
+                                 [&](const TraceEvent& e) { return e.timeNs > press.timeNs; });
+    trace.events.insert(at, press);
+    const Outcomes outcomes = replayThroughProgram(trace, UserModel{});
+    ASSERT_EQ(outcomes.size(), 2u);
+    const SwitchOutcome& toNotepad = outcomes.back();
+    EXPECT_TRUE(toNotepad.reached) << "the corrections went back and forth";
+    EXPECT_EQ(toNotepad.gestures, 5);
+    EXPECT_EQ(toNotepad.recordsKept, 1) << "one record, under the title of the press";
 }
 
 TEST_F(PredictionTest, ATraceReplayedTwiceGivesTheSameFigures) {
