@@ -31,6 +31,7 @@ Tally tallyOf(const Outcomes& outcomes, const Outcomes& recent) {
         tally.stillGestures += outcome.stillGestures;
         tally.seconds += outcome.seconds();
         tally.recordsKept += outcome.recordsKept;
+        tally.recordsMade += outcome.recordsMade;
         if (i < recent.size() && recent[i].firstPressHit && !outcome.firstPressHit)
             tally.regrets += 1;
         tallyStability(outcome, lastPick, tally);
@@ -55,6 +56,7 @@ void add(Tally& sum, const Tally& more) {
     sum.returns += more.returns;
     sum.changedPicks += more.changedPicks;
     sum.recordsKept += more.recordsKept;
+    sum.recordsMade += more.recordsMade;
     for (int i = 0; i <= kLearningSpan; ++i) {
         sum.learningSwitches[i] += more.learningSwitches[i];
         sum.learningHits[i] += more.learningHits[i];

@@ -36,6 +36,7 @@ struct SwitchOutcome {
     double waitSeconds = 0;
     int sinceTaskChange = 0;
     int recordsKept = 0;  // the program's learned records after the switch; 0 for the others
+    int recordsMade = 0;  // corrections that began a record of the program's instead of moving one
 
     double seconds() const {
         const double mouse = endedByMouse ? kHomingSeconds + kPointingSeconds : 0.0;

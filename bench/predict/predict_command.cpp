@@ -241,12 +241,13 @@ std::string percentLabel(double share) {
 void printCountingHeader(std::ostream& out) {
     out << padded("regime counting", kLabelWidth)
         << "| first-press hit %       | seconds per switch              | not reached % | "
-           "records\n"
+           "records | corrections\n"
         << padded("", kLabelWidth)
-        << "|                         |         Alt+Tab Alt+Tab         |               | kept\n"
+        << "|                         |         Alt+Tab Alt+Tab         |               | kept    "
+           "| that began\n"
         << padded("", kLabelWidth)
         << "| program Alt+Tab  oracle | program   blind looking  oracle | program oracle| "
-           "program\n";
+           "program | a record %\n";
 }
 
 void printCounting(std::ostream& out, const std::string& label, const Comparison& c) {
@@ -268,7 +269,8 @@ void printCountingTitles(std::ostream& out, const Options& options, const SweepR
         << options.seeds << " seeds: the share of the windows whose title shows a count that "
         << "moves on every " << kCountTickSeconds
         << " s on average (\"(12) Inbox\"), the same switches; records kept: the program's "
-           "learned records, mean at a switch\n";
+           "learned records, mean at a switch; corrections that began a record: of the double "
+           "presses, those that made a record of their own instead of moving one\n";
     printCountingHeader(out);
     for (Regime regime : kRegimes) {
         for (double share : kCountingShares) {

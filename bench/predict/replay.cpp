@@ -177,7 +177,9 @@ void switchByKeyboard(Replay& replay, int target, int64_t t, SwitchOutcome& outc
     const HWND wanted = replay.handleOf[target];
     HWND front = GetForegroundWindow();
     for (int presses = 1; outcome.gestures <= kMostCorrections; presses = 2) {
+        const size_t recordsBefore = replay.loop.transitions.size();
         const int64_t lastKey = gesture(replay, t, presses);
+        outcome.recordsMade += replay.loop.transitions.size() > recordsBefore;
         outcome.gestures += 1;
         outcome.tabs += presses;
         outcome.keystrokes += 1 + presses;

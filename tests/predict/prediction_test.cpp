@@ -149,6 +149,7 @@ void expectSameTally(const Tally& a, const Tally& b) {
     EXPECT_EQ(a.changedPicks, b.changedPicks);
     EXPECT_EQ(a.learningHits, b.learningHits);
     EXPECT_EQ(a.recordsKept, b.recordsKept);
+    EXPECT_EQ(a.recordsMade, b.recordsMade);
 }
 
 // Windows whose count moves on one second before every switch.
@@ -231,6 +232,7 @@ TEST_F(PredictionTest, CorrectionsFromAWindowThatCountsWhileTheUserCorrectsWalkO
     EXPECT_TRUE(toNotepad.reached) << "the corrections went back and forth";
     EXPECT_EQ(toNotepad.gestures, 5);
     EXPECT_EQ(toNotepad.recordsKept, 1) << "one record, under the title of the press";
+    EXPECT_EQ(toNotepad.recordsMade, 1) << "made by the first correction, moved by the others";
 }
 
 TEST_F(PredictionTest, ATraceReplayedTwiceGivesTheSameFigures) {
