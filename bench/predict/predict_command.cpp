@@ -259,6 +259,8 @@ void printCounting(std::ostream& out, const std::string& label, const Comparison
                            percent(c.oracle.notReached, c.oracle.switches)})
         << cells("%8.1f",
                  {perSwitch(static_cast<double>(c.program.recordsKept), c.program.switches)})
+        << cells("%11.1f",
+                 {percent(c.program.recordsMade, c.program.gestures - c.program.switches)})
         << "\n";
 }
 
