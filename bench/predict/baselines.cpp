@@ -16,6 +16,7 @@ SuccessorCounts countSuccessors(const Trace& trace) {
     SuccessorCounts counts;
     RecencyList list;
     for (const TraceEvent& event : trace.events) {
+        if (event.kind == EventKind::Retitle) continue;  // order by use, not by name
         if (event.kind == EventKind::Close) {
             forget(list, event.window);
             continue;

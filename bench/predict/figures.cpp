@@ -30,6 +30,8 @@ Tally tallyOf(const Outcomes& outcomes, const Outcomes& recent) {
         tally.wrongWindows += outcome.wrongWindows;
         tally.stillGestures += outcome.stillGestures;
         tally.seconds += outcome.seconds();
+        tally.recordsKept += outcome.recordsKept;
+        tally.recordsMade += outcome.recordsMade;
         if (i < recent.size() && recent[i].firstPressHit && !outcome.firstPressHit)
             tally.regrets += 1;
         tallyStability(outcome, lastPick, tally);
@@ -53,6 +55,8 @@ void add(Tally& sum, const Tally& more) {
     sum.regrets += more.regrets;
     sum.returns += more.returns;
     sum.changedPicks += more.changedPicks;
+    sum.recordsKept += more.recordsKept;
+    sum.recordsMade += more.recordsMade;
     for (int i = 0; i <= kLearningSpan; ++i) {
         sum.learningSwitches[i] += more.learningSwitches[i];
         sum.learningHits[i] += more.learningHits[i];

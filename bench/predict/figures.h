@@ -20,6 +20,8 @@ struct Tally {
     long long regrets = 0;       // the system's first press was right, this one's was not
     long long returns = 0;       // keyboard switches from a window left that way before
     long long changedPicks = 0;  // ... whose first-press pick differs from the last time
+    long long recordsKept = 0;   // summed over the switches
+    long long recordsMade = 0;   // corrections that began a record
     std::array<long long, kLearningSpan + 1> learningSwitches{};
     std::array<long long, kLearningSpan + 1> learningHits{};
 };

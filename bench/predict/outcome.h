@@ -35,6 +35,8 @@ struct SwitchOutcome {
     int stillGestures = 0;      // ... of which left the same window in front: nothing came forward
     double waitSeconds = 0;
     int sinceTaskChange = 0;
+    int recordsKept = 0;  // the program's learned records after the switch; 0 for the others
+    int recordsMade = 0;  // corrections that began a record of the program's instead of moving one
 
     double seconds() const {
         const double mouse = endedByMouse ? kHomingSeconds + kPointingSeconds : 0.0;

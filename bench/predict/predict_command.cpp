@@ -18,6 +18,7 @@ namespace {
 constexpr int kSizes[] = {5, 8, 12, 15};
 constexpr int64_t kGapsMs[] = {200, 280, 350};
 constexpr double kShares[] = {1.0, 0.5, 0.25};
+constexpr double kCountingShares[] = {0.0, 0.25, 0.5};
 constexpr int64_t kMainGapMs = 280;
 constexpr int kVariationSize = 8;
 constexpr size_t kLabelWidth = 18;
@@ -82,7 +83,8 @@ UserModel userWith(int64_t gapMs, uint64_t seed) {
     return user;
 }
 
-Comparison sweep(const Options& options, Regime regime, int size, int64_t gapMs, double share) {
+Comparison sweep(const Options& options, Regime regime, int size, int64_t gapMs, double share,
+                 double countingShare = 0.0) {
     Comparison sum;
     for (int seed = 1; seed <= options.seeds; ++seed) {
         WorkloadSpec desc;
@@ -90,6 +92,7 @@ Comparison sweep(const Options& options, Regime regime, int size, int64_t gapMs,
         desc.windows = size;
         desc.switches = options.switches;
         desc.altTabShare = share;
+        desc.countingShare = countingShare;
         desc.seed = static_cast<uint64_t>(seed);
         add(sum, compareSwitchers(generateWorkload(desc), userWith(gapMs, desc.seed)));
     }
@@ -231,6 +234,57 @@ void printVariations(std::ostream& out, const Options& options) {
     }
 }
 
+std::string percentLabel(double share) {
+    return std::to_string(static_cast<int>(share * 100)) + "%";
+}
+
+void printCountingHeader(std::ostream& out) {
+    out << padded("regime counting", kLabelWidth)
+        << "| first-press hit %       | seconds per switch              | not reached % | "
+           "records | corrections\n"
+        << padded("", kLabelWidth)
+        << "|                         |         Alt+Tab Alt+Tab         |               | kept    "
+           "| that began\n"
+        << padded("", kLabelWidth)
+        << "| program Alt+Tab  oracle | program   blind looking  oracle | program oracle| "
+           "program | a record %\n";
+}
+
+void printCounting(std::ostream& out, const std::string& label, const Comparison& c) {
+    out << padded(label, kLabelWidth)
+        << cells("%8.1f", {hitPercent(c.program), hitPercent(c.recent), hitPercent(c.oracle)})
+        << cells("%8.2f", {secondsPerSwitch(c.program), secondsPerSwitch(c.recent),
+                           secondsPerSwitch(c.recentLooking), secondsPerSwitch(c.oracle)})
+        << cells("%7.1f", {percent(c.program.notReached, c.program.switches),
+                           percent(c.oracle.notReached, c.oracle.switches)})
+        << cells("%8.1f",
+                 {perSwitch(static_cast<double>(c.program.recordsKept), c.program.switches)})
+        << cells("%11.1f",
+                 {percent(c.program.recordsMade, c.program.gestures - c.program.switches)})
+        << "\n";
+}
+
+// The same users, with a share of the windows counting in their titles; the
+// plain rows are those of the main table.
+void printCountingTitles(std::ostream& out, const Options& options, const SweepResult& result) {
+    out << "\nWindows that count in their titles, " << kVariationSize << " windows, "
+        << options.seeds << " seeds: the share of the windows whose title shows a count that "
+        << "moves on every " << kCountTickSeconds
+        << " s on average (\"(12) Inbox\"), the same switches; records kept: the program's "
+           "learned records, mean at a switch; corrections that began a record: of the double "
+           "presses, those that made a record of their own instead of moving one\n";
+    printCountingHeader(out);
+    for (Regime regime : kRegimes) {
+        for (double share : kCountingShares) {
+            const std::string label = std::string(regimeName(regime)) + " " + percentLabel(share);
+            const Comparison c =
+                share == 0.0 ? result.bySize.at(regime).at(kVariationSize)
+                             : sweep(options, regime, kVariationSize, kMainGapMs, 1.0, share);
+            printCounting(out, label, c);
+        }
+    }
+}
+
 void writePlotData(const std::string& path, const SweepResult& result) {
     std::ofstream data(path);
     data << "# regime program_hit alttab_hit oracle_hit program_s alttab_blind_s oracle_s "
@@ -272,6 +326,7 @@ void replayAndPrint(const Options& options, const Trace& trace, std::ostream& ou
         const SweepResult result = runMainSweep(options);
         printMainTables(tables, options, result);
         printVariations(tables, options);
+        printCountingTitles(tables, options, result);
         if (!options.plotDataPath.empty()) writePlotData(options.plotDataPath, result);
     }
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;

@@ -40,6 +40,7 @@ Outcomes walkTrace(const Trace& trace, Score score) {
     Outcomes outcomes;
     RecencyList list;
     for (const TraceEvent& event : trace.events) {
+        if (event.kind == EventKind::Retitle) continue;  // order by use, not by name
         if (event.kind == EventKind::Close) {
             forget(list, event.window);
             continue;

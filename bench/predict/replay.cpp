@@ -5,10 +5,12 @@
 // switch has landed and the loop has noticed the window that came forward.
 #include "bench/predict/replay.h"
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "bench/predict/recency.h"
 #include "engine/switch_loop.h"
@@ -47,6 +49,9 @@ struct Replay {
     int64_t start = 0;  // clock reading at the trace's time 0
     int64_t lastDispatch = 0;
     bool loopRunning = false;
+    size_t eventAt = 0;               // the event replayed in turn
+    size_t nextRetitle = 0;           // no title change before it is still to be made
+    std::vector<bool> retitledEarly;  // made while the user was busy switching
 };
 
 bool loopIsIdle(const Replay& replay) {
@@ -70,6 +75,28 @@ void runLoopUntil(Replay& replay, int64_t t) {
             if (pauseStart > sim::now()) sim::advance(pauseStart - sim::now());
         }
         cycle(replay);
+    }
+}
+
+void retitle(Replay& replay, size_t at) {
+    const TraceEvent& event = replay.trace->events[at];
+    sim::setTitle(replay.handleOf.at(event.window), widen(event.title));
+}
+
+// Windows retitle themselves on their own time, whether or not the user is
+// busy switching: every title change due by the clock reading t is made, for
+// the windows the replay has opened; the rest are made in their turn.
+void retitleUntil(Replay& replay, int64_t t) {
+    const std::vector<TraceEvent>& events = replay.trace->events;
+    size_t& next = replay.nextRetitle;
+    next = std::max(next, replay.eventAt + 1);
+    while (next < events.size() && replay.retitledEarly[next]) ++next;
+    for (size_t i = next; i < events.size() && replay.start + events[i].timeNs <= t; ++i) {
+        const TraceEvent& event = events[i];
+        if (event.kind != EventKind::Retitle || replay.retitledEarly[i]) continue;
+        if (replay.handleOf.count(event.window) == 0) continue;
+        retitle(replay, i);
+        replay.retitledEarly[i] = true;
     }
 }
 
@@ -129,12 +156,14 @@ void closeWindow(Replay& replay, int index) {
 int64_t gesture(Replay& replay, int64_t t, int presses) {
     replay.lastDispatch = 0;
     runLoopUntil(replay, t);
+    retitleUntil(replay, t);
     keyAt(t, VK_MENU, true);
     keyAt(t, VK_TAB, true);
     keyAt(t, VK_TAB, false);
     if (presses == 2) {
         t += replay.user->secondTabGapNs;
         runLoopUntil(replay, t);
+        retitleUntil(replay, t);
         keyAt(t, VK_TAB, true);
         keyAt(t, VK_TAB, false);
     }
@@ -148,7 +177,9 @@ void switchByKeyboard(Replay& replay, int target, int64_t t, SwitchOutcome& outc
     const HWND wanted = replay.handleOf[target];
     HWND front = GetForegroundWindow();
     for (int presses = 1; outcome.gestures <= kMostCorrections; presses = 2) {
+        const size_t recordsBefore = replay.loop.transitions.size();
         const int64_t lastKey = gesture(replay, t, presses);
+        outcome.recordsMade += replay.loop.transitions.size() > recordsBefore;
         outcome.gestures += 1;
         outcome.tabs += presses;
         outcome.keystrokes += 1 + presses;
@@ -181,6 +212,7 @@ void intendedSwitch(Replay& replay, const TraceEvent& event, Outcomes& outcomes)
     if (outcome.byKeyboard) {
         switchByKeyboard(replay, event.window, t, outcome);
         bringToFront(replay.recency, event.window);
+        outcome.recordsKept = static_cast<int>(replay.loop.transitions.size());
     } else {
         runLoopUntil(replay, t);
         noteFront(replay, replay.handleOf[event.window]);
@@ -189,7 +221,9 @@ void intendedSwitch(Replay& replay, const TraceEvent& event, Outcomes& outcomes)
 }
 
 void replayEvent(Replay& replay, const TraceEvent& event, Outcomes& outcomes) {
-    if (event.kind == EventKind::Open) {
+    if (event.kind == EventKind::Retitle) {
+        if (!replay.retitledEarly[replay.eventAt]) retitle(replay, replay.eventAt);
+    } else if (event.kind == EventKind::Open) {
         if (replay.loopRunning) runLoopUntil(replay, replay.start + event.timeNs);
         openWindow(replay, event.window);
     } else if (event.kind == EventKind::Close) {
@@ -212,8 +246,10 @@ Outcomes replayThroughProgram(const Trace& trace, const UserModel& user) {
     replay.user = &user;
     replay.random.seed(user.seed);
     replay.start = sim::now();
+    replay.retitledEarly.assign(trace.events.size(), false);
     Outcomes outcomes;
-    for (const TraceEvent& event : trace.events) replayEvent(replay, event, outcomes);
+    for (replay.eventAt = 0; replay.eventAt < trace.events.size(); ++replay.eventAt)
+        replayEvent(replay, trace.events[replay.eventAt], outcomes);
     sim::reset();
     resetSwitchSignals();
     return outcomes;

@@ -16,7 +16,8 @@ struct KindName {
 constexpr KindName kKindNames[] = {{EventKind::Open, "open"},
                                    {EventKind::Close, "close"},
                                    {EventKind::AltTab, "alt-tab"},
-                                   {EventKind::Mouse, "mouse"}};
+                                   {EventKind::Mouse, "mouse"},
+                                   {EventKind::Retitle, "retitle"}};
 
 const char* nameOf(EventKind kind) {
     for (const KindName& entry : kKindNames) {
@@ -54,10 +55,12 @@ bool secondsToNs(const std::string& text, int64_t& ns) {
     return true;
 }
 
-// What the parser knows while it reads: windows by name, which are open.
+// What the parser knows while it reads: windows by name, which are open,
+// and the title each open window has now.
 struct Reader {
     Trace& trace;
     std::map<std::string, int> openByName;
+    std::map<int, std::string> titleNow;
     int64_t lastTime = 0;
 };
 
@@ -95,17 +98,23 @@ std::string resolveWindow(Reader& reader, const Fields& fields, EventKind kind, 
         reader.trace.windows.push_back({fields.window, fields.app, fields.title});
         index = static_cast<int>(reader.trace.windows.size()) - 1;
         reader.openByName[fields.window] = index;
+        reader.titleNow[index] = fields.title;
         return "";
     }
     if (open == reader.openByName.end()) {
         return "unknown window " + fields.window + ": no earlier open line brings it in";
     }
     const TraceWindow& known = reader.trace.windows[open->second];
-    if (known.app != fields.app || known.title != fields.title) {
-        return "window " + fields.window + " was opened as " + known.app + " " +
-               inQuotes(known.title) + ", not " + fields.app + " " + inQuotes(fields.title);
+    std::string& title = reader.titleNow[open->second];
+    if (known.app != fields.app) {
+        return "window " + fields.window + " was opened as " + known.app + ", not " + fields.app;
+    }
+    if (kind != EventKind::Retitle && title != fields.title) {
+        return "window " + fields.window + " is titled " + inQuotes(title) + ", not " +
+               inQuotes(fields.title);
     }
     index = open->second;
+    if (kind == EventKind::Retitle) title = fields.title;
     if (kind == EventKind::Close) reader.openByName.erase(open);
     return "";
 }
@@ -127,10 +136,11 @@ std::string readLine(Reader& reader, const std::string& line) {
     }
     if (!kindNamed(fields.kind, event.kind)) {
         return "unknown kind of switch " + inQuotes(fields.kind) +
-               " (open, close, alt-tab or mouse)";
+               " (open, close, alt-tab, mouse or retitle)";
     }
     const std::string wrong = resolveWindow(reader, fields, event.kind, event.window);
     if (!wrong.empty()) return wrong;
+    if (event.kind == EventKind::Retitle) event.title = fields.title;
     reader.lastTime = event.timeNs;
     reader.trace.events.push_back(event);
     return "";
@@ -150,7 +160,7 @@ std::string describe(const TraceError& error) {
 
 bool parseTrace(std::istream& in, const std::string& fileName, Trace& trace, TraceError& error) {
     trace = Trace{};
-    Reader reader{trace, {}, 0};
+    Reader reader{trace, {}, {}, 0};
     std::string line;
     int number = 0;
     bool anySwitch = false;
@@ -189,9 +199,13 @@ bool readTraceFile(const std::string& path, Trace& trace, TraceError& error) {
 }
 
 void writeTrace(std::ostream& out, const Trace& trace) {
+    std::map<int, std::string> titleNow;
     for (const TraceEvent& event : trace.events) {
         const TraceWindow& window = trace.windows[event.window];
+        std::string& title = titleNow[event.window];
+        if (event.kind == EventKind::Open || title.empty()) title = window.title;
+        if (event.kind == EventKind::Retitle) title = event.title;
         out << std::fixed << std::setprecision(3) << event.timeNs / 1e9 << ' ' << nameOf(event.kind)
-            << ' ' << window.name << ' ' << window.app << ' ' << window.title << '\n';
+            << ' ' << window.name << ' ' << window.app << ' ' << title << '\n';
     }
 }

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-enum class EventKind { Open, Close, AltTab, Mouse };
+enum class EventKind { Open, Close, AltTab, Mouse, Retitle };
 
 struct TraceWindow {
     std::string name;   // as the trace file names it: w1, editor, ...
     std::string app;    // executable name without ".exe": notepad, mspaint, code
-    std::string title;  // never empty
+    std::string title;  // as it opens; never empty
 };
 
 struct TraceEvent {
@@ -22,6 +22,7 @@ struct TraceEvent {
     EventKind kind = EventKind::AltTab;
     int window = 0;           // index into Trace::windows
     int sinceTaskChange = 0;  // 1 for a task's first switch, 2 for the next...; 0: not known
+    std::string title;        // Retitle: the title the window takes; never empty
 };
 
 struct Trace {

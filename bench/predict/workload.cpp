@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -45,6 +46,13 @@ constexpr AppKind kOtherApps[] = {
 const char* const kFolders[] = {"Documents", "Downloads", "Pictures",
                                 "Projects",  "Music",     "Desktop"};
 
+// A window whose title counts, and when it counts next.
+struct Counter {
+    std::string title;  // without the count
+    int count = 0;
+    int64_t nextTick = 0;
+};
+
 struct Generator {
     const WorkloadSpec* desc = nullptr;
     RegimeHabits habits{};
@@ -59,6 +67,10 @@ struct Generator {
     int taskPlace = 0;      // where in the task the user was last
     int sinceTaskChange = 0;
     int returnTo = -1;  // after a detour
+    // The counting windows draw from a stream of their own, so that the
+    // user's switches do not depend on the share that counts.
+    std::mt19937_64 countRandom;
+    std::map<int, Counter> counters;  // by trace index, open windows only
 };
 
 double uniform(Generator& g) {
@@ -81,10 +93,56 @@ std::string titleFor(const AppKind& kind, int number) {
     return "Project " + std::to_string(number + 1) + kind.titleStem;
 }
 
+int64_t countTickNs(Generator& g) {
+    std::exponential_distribution<double> wait(1.0 / kCountTickSeconds);
+    return static_cast<int64_t>(std::llround(wait(g.countRandom) * 1000)) * 1'000'000 + 1;
+}
+
+std::string countedTitle(const Counter& counter) {
+    return "(" + std::to_string(counter.count) + ") " + counter.title;
+}
+
+// The window's title counts from now on: it opens with its count.
+void startCounting(Generator& g, int index) {
+    Counter counter;
+    counter.title = g.trace.windows[index].title;
+    counter.count = 1 + static_cast<int>(g.countRandom() % 9);
+    counter.nextTick = g.clock + countTickNs(g);
+    g.trace.windows[index].title = countedTitle(counter);
+    g.counters[index] = counter;
+}
+
+// Every count that falls before the clock, in the order of their times.
+void countUntil(Generator& g, int64_t until) {
+    std::vector<TraceEvent> ticks;
+    for (auto& [index, counter] : g.counters) {
+        while (counter.nextTick < until) {
+            counter.count += 1;
+            const TraceEvent tick{counter.nextTick, EventKind::Retitle, index, 0,
+                                  countedTitle(counter)};
+            ticks.push_back(tick);
+            counter.nextTick += countTickNs(g);
+        }
+    }
+    std::stable_sort(ticks.begin(), ticks.end(),
+                     [](const TraceEvent& a, const TraceEvent& b) { return a.timeNs < b.timeNs; });
+    g.trace.events.insert(g.trace.events.end(), ticks.begin(), ticks.end());
+}
+
+// At the start, the share of the windows open, drawn; later, each window
+// that opens with that chance.
+void chooseCountingWindows(Generator& g) {
+    std::vector<int> windows = g.openWindows;
+    std::shuffle(windows.begin(), windows.end(), g.countRandom);
+    const auto counting = static_cast<size_t>(
+        std::llround(g.desc->countingShare * static_cast<double>(windows.size())));
+    for (size_t i = 0; i < counting && i < windows.size(); ++i) startCounting(g, windows[i]);
+}
+
 void openWindow(Generator& g, int app, const std::string& title) {
     const int index = static_cast<int>(g.trace.windows.size());
     g.trace.windows.push_back({"w" + std::to_string(index + 1), g.apps[app].app, title});
-    g.trace.events.push_back({g.clock, EventKind::Open, index, 0});
+    g.trace.events.push_back({g.clock, EventKind::Open, index, 0, {}});
     g.openWindows.push_back(index);
     g.popularity.insert(g.popularity.begin() + below(g, static_cast<int>(g.popularity.size()) + 1),
                         index);
@@ -208,10 +266,13 @@ void openOrClose(Generator& g) {
                        (open >= g.desc->windows + 2 || uniform(g) < 0.5);
     if (!close) {
         openNewWindow(g, below(g, static_cast<int>(g.apps.size())));
+        const double draw = std::uniform_real_distribution<double>(0.0, 1.0)(g.countRandom);
+        if (draw < g.desc->countingShare) startCounting(g, g.current);
         return;
     }
     const int gone = closable[below(g, static_cast<int>(closable.size()))];
-    g.trace.events.push_back({g.clock, EventKind::Close, gone, 0});
+    g.trace.events.push_back({g.clock, EventKind::Close, gone, 0, {}});
+    g.counters.erase(gone);
     g.openWindows.erase(std::find(g.openWindows.begin(), g.openWindows.end(), gone));
 }
 
@@ -230,6 +291,7 @@ int nextTarget(Generator& g) {
 
 void oneStep(Generator& g) {
     g.clock += nextGapNs(g);
+    countUntil(g, g.clock);
     const bool demo = g.desc->regime == Regime::Demo;
     if (!demo && g.returnTo < 0 && uniform(g) < kOpenCloseChance) {
         openOrClose(g);
@@ -241,7 +303,7 @@ void oneStep(Generator& g) {
     const bool keyboard = uniform(g) < g.desc->altTabShare;
     g.sinceTaskChange += 1;
     g.trace.events.push_back(
-        {g.clock, keyboard ? EventKind::AltTab : EventKind::Mouse, target, g.sinceTaskChange});
+        {g.clock, keyboard ? EventKind::AltTab : EventKind::Mouse, target, g.sinceTaskChange, {}});
     g.current = target;
 }
 
@@ -266,7 +328,9 @@ Trace generateWorkload(const WorkloadSpec& desc) {
     g.desc = &desc;
     g.habits = habitsOf(desc.regime);
     g.random.seed(desc.seed * 1000003 + desc.windows * 31 + static_cast<int>(desc.regime));
+    g.countRandom.seed(desc.seed * 7919 + desc.windows * 131 + static_cast<int>(desc.regime));
     openDesktop(g);
+    chooseCountingWindows(g);
     if (desc.regime == Regime::Demo) {
         demoTask(g);
     } else {

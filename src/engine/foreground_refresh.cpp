@@ -89,7 +89,7 @@ void rebuildLists(SwitchLoopState& state, HWND window, const std::string& succes
 
 CycleGoesOn onForegroundChanged(SwitchLoopState& state, HWND foreground) {
     state.allMinimised = false;
-    state.currentTitle = readAnsiTitle(foreground);
+    state.currentTitle = readWindowTitle(foreground);
     // Arrival by other means: the loop did not bring this window forward.
     if (foreground != state.lastActivated && state.currentTitle != kPowerLauncherTitle) {
         state.chainActive = false;

@@ -24,7 +24,7 @@ namespace {
 // open: what was learned for a window that has closed is forgotten, never
 // recalled.
 HWND listsOwnerFor(SwitchLoopState& state, HWND foreground) {
-    const std::string title = readAnsiTitle(foreground);
+    const std::string title = readWindowTitle(foreground);
     if (title.empty() || isPassedOverTitle(title) || hasSkippedClass(foreground)) {
         if (state.listsOwner == nullptr || IsWindow(state.listsOwner)) return state.listsOwner;
         return foreground;
@@ -62,8 +62,11 @@ void freshenSnapshot(SwitchLoopState& state) {
         if (findByHandle(fresh, entry.handle) == nullptr) fresh.push_back(entry);
     }
     state.snapshot = fresh;
-    const std::string title = readAnsiTitle(owner);
-    if (!title.empty()) state.snapshotOwnerTitle = title;  // a window that has gone keeps its own
+    // The owner's title stays the one it had at the press that started the
+    // chain: the corrections find and advance their record under it. A
+    // window that retitles itself as it works (a counter, a progress figure)
+    // would otherwise start a new record at each correction, and each would
+    // begin the walk again at its first window.
 }
 
 }  // namespace

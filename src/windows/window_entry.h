@@ -7,7 +7,7 @@
 struct WindowEntry {
     HWND handle = nullptr;
     std::string name;   // always empty; copied along, never compared
-    std::string title;  // ANSI title, at most 255 bytes
+    std::string title;  // UTF-8, from at most 255 UTF-16 units
 };
 
 // Same window and same title; the name takes no part.

@@ -1,15 +1,20 @@
 #include "windows/window_list.h"
 
 #include <atomic>
-#include <cstring>
+#include <cwchar>
 #include <iostream>
 
 #include "base/log.h"
+#include "base/utf16_to_utf8.h"
 #include "windows/switchable_window.h"
 
 namespace {
 
-constexpr int kAnsiTitleCapacity = 256;
+// A title is kept to its first 255 UTF-16 units, as many characters as the
+// ANSI read kept of a Latin title; one unit more is read to tell a pair cut
+// by the buffer from a lone surrogate that ends the title.
+constexpr size_t kTitleUnits = 255;
+constexpr int kTitleReadUnits = static_cast<int>(kTitleUnits) + 2;
 
 void writeStartupMembershipLine(DesktopMembership membership) {
     switch (membership) {
@@ -126,13 +131,16 @@ void buildWindowList(std::vector<HWND>& handleList, std::vector<WindowEntry>& wi
     startDesktopQuestions(desktopManager);
     for (HWND window : handleList) {
         if (!isOnCurrentDesktop(desktopManager, window)) continue;
-        windowList.push_back(WindowEntry{window, std::string(), readAnsiTitle(window)});
+        windowList.push_back(WindowEntry{window, std::string(), readWindowTitle(window)});
     }
 }
 
-std::string readAnsiTitle(HWND window) {
-    char title[kAnsiTitleCapacity];
-    if (GetWindowTextA(window, title, kAnsiTitleCapacity) <= 0) return std::string();
-    title[kAnsiTitleCapacity - 1] = '\0';
-    return std::string(title, std::strlen(title));
+std::string readWindowTitle(HWND window) {
+    WCHAR title[kTitleReadUnits];
+    const int copied = GetWindowTextW(window, title, kTitleReadUnits);
+    if (copied <= 0) return std::string();
+    title[kTitleReadUnits - 1] = L'\0';
+    const size_t units =
+        std::wcslen(title);  // a text of other length than reported ends at its NUL
+    return utf8FromUtf16(title, units, kTitleUnits);
 }

@@ -39,5 +39,6 @@ BOOL CALLBACK collectSwitchableWindow(HWND window, LPARAM handleList);
 // Rebuilds windowList: switchable windows of the current desktop, top first.
 void buildWindowList(std::vector<HWND>& handleList, std::vector<WindowEntry>& windowList,
                      DesktopManagerLink& desktopManager);
-// The ANSI title, cut at 255 bytes; empty when it cannot be read.
-std::string readAnsiTitle(HWND window);
+// The title as UTF-8, read wide and cut at 255 UTF-16 units; empty when it
+// cannot be read.
+std::string readWindowTitle(HWND window);

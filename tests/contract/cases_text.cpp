@@ -112,6 +112,33 @@ std::string narrowOutsideAscii() {
     return out;
 }
 
+// Titles in scripts the ANSI code page cannot show, and a character beyond
+// the basic plane: the wide read gives every unit, a buffer may cut a pair
+// in two, and the narrow read gives '?' for each unit it cannot map.
+std::string titleOutsideTheCodePage() {
+    if (world::ansiCodePage() != 1252)
+        return kNotApplicable + std::string("ANSI code page ") +
+               std::to_string(world::ansiCodePage());
+    const std::wstring grinning{wchar_t(0xD83D), wchar_t(0xDE00)};
+    const std::wstring title = L"\u0411\u044e\u0434\u0436\u0435\u0442 \u5831\u544a " + grinning;
+    world::Program program = world::openProgram({world::WindowSpec{title}});
+    HWND window = program.windows[0];
+    std::string out;
+    const int length = GetWindowTextLengthW(window);
+    note(out, "length", length);
+    WideRead whole = readTitle(window, length + 1);
+    note(out, "whole", whole.copied);
+    note(out, "whole.same", whole.text == title ? 1 : 0);
+    WideRead cut = readTitle(window, 12);
+    note(out, "w12", cut.copied);
+    if (!cut.text.empty()) note(out, "w12.last", shown(cut.text.substr(cut.text.size() - 1)));
+    char narrow[32] = {};
+    int bytes = GetWindowTextA(window, narrow, 32);
+    note(out, "narrow", bytes);
+    note(out, "narrow.bytes", bytesShown(narrow, static_cast<size_t>(bytes) + 1));
+    return out;
+}
+
 std::string classReads() {
     world::WindowSpec plain{L"Contract class"};
     plain.className = L"ContractClassName";
@@ -199,6 +226,13 @@ void addTextCases(std::vector<ContractCase>& cases) {
          narrowOutsideAscii,
          "whole=10 bytes=43:61:66:e9:20:97:20:80:20:3f cut5=4 "
          "cut5.bytes=43:61:66:e9:00:78",
+         ""});
+    cases.push_back(
+        {"a title outside the ANSI code page reads whole wide, a buffer may cut its "
+         "surrogate pair, and each unit the code page lacks reads narrow as '?'",
+         titleOutsideTheCodePage,
+         "length=12 whole=12 whole.same=1 w12=11 w12.last='\\ud83d' narrow=12 "
+         "narrow.bytes=3f:3f:3f:3f:3f:3f:20:3f:3f:20:3f:3f:00",
          ""});
     cases.push_back({"class reads are cut like titles; a class of 255 characters reads whole",
                      classReads,

@@ -129,7 +129,7 @@ DWORD ownProcessId() {
 }
 
 unsigned ansiCodePage() {
-    return 1252;
+    return sim::ansiCodePage();
 }
 
 // The desktop answers at once, but threads of a case (a hook's) run on

@@ -219,12 +219,13 @@ INSTANTIATE_TEST_SUITE_P(AtEveryQuery, VanishingAfterThePressTest, ::testing::Ra
 
 // The draft window has learned File Explorer: its title's record. Then the
 // notes window takes the draft's title, before its press or between its
-// press and the double press; the double press finds the draft's record by
-// that title and moves it on, where the old title would start a record of
-// its own at File Explorer.
+// press and the double press. Taken before the press, the double press finds
+// the draft's record by that title and moves it on, where the old title
+// would start a record of its own at File Explorer. Taken after it, the
+// chain goes on under the title it started with: a record of its own.
 class RetitledTest : public FreshListsScenario, public ::testing::WithParamInterface<bool> {};
 
-TEST_P(RetitledTest, DoublePress_FindsWhatWasLearnedForItsNewTitle) {
+TEST_P(RetitledTest, DoublePress_WorksUnderTheTitleTheChainStartedWith) {
     const bool duringTheChain = GetParam();
     const HWND calc = sim::addAppWindow(L"Calculator", kCalcPath);
     const HWND explorer = openExplorer();
@@ -239,7 +240,15 @@ TEST_P(RetitledTest, DoublePress_FindsWhatWasLearnedForItsNewTitle) {
 
     if (!duringTheChain) sim::setTitle(notes, L"Draft - Notepad");
     ASSERT_EQ(press(), paint);
-    if (duringTheChain) sim::setTitle(notes, L"Draft - Notepad");
+    if (duringTheChain) {
+        sim::setTitle(notes, L"Draft - Notepad");
+        EXPECT_EQ(doublePress(), explorer) << "a record of the chain's own title, not the draft's";
+        EXPECT_EQ(loop.transitions.size(), 2u);
+        EXPECT_EQ(doublePress(), draft) << "the chain's record moves on";
+        click(draft);
+        EXPECT_EQ(press(), explorer) << "the draft keeps what it learned";
+        return;
+    }
     EXPECT_EQ(doublePress(), draft) << "the draft's record moves on from File Explorer";
     EXPECT_EQ(loop.transitions.size(), 1u) << "the two windows share one record by its title";
     EXPECT_EQ(doublePress(), calc);

@@ -46,6 +46,72 @@ TEST_F(SimWindowsTest, TitleReads_AreCutToTheBuffer_AndNarrowReadsUseCodePage125
     }
 }
 
+// A narrow read answers through the ANSI code page: each UTF-16 unit its
+// byte there, or '?'. A wide read answers the title as it is held: in UTF-16,
+// a character beyond the basic plane as its two units.
+struct CodePageCase {
+    const char* name;
+    unsigned codePage;
+    std::wstring title;
+    std::string narrow;
+};
+
+void PrintTo(const CodePageCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class CodePageTest : public DesktopTest, public ::testing::WithParamInterface<CodePageCase> {};
+
+TEST_P(CodePageTest, NarrowTitleRead_AnswersThroughTheAnsiCodePage_WideReadWhole) {
+    const CodePageCase& row = GetParam();
+    ASSERT_TRUE(sim::setAnsiCodePage(row.codePage));
+    HWND window = windowTitled(row.title);
+    char narrow[64];
+    EXPECT_EQ(GetWindowTextA(window, narrow, 64), static_cast<int>(row.narrow.size()));
+    EXPECT_EQ(std::string(narrow), row.narrow);
+    wchar_t wide[64];
+    const int units = GetWindowTextW(window, wide, 64);
+    EXPECT_EQ(units, GetWindowTextLengthW(window));
+    EXPECT_EQ(units, static_cast<int>(row.narrow.size())) << "one byte for each unit";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Titles, CodePageTest,
+    ::testing::Values(
+        CodePageCase{"Western_latin1_and_its_own", 1252, L"Caf\u00e9 \u2014 \u20ac",
+                     "Caf\xe9 \x97 \x80"},
+        CodePageCase{"Western_bytes_without_a_character_keep_their_unit", 1252,
+                     L"\u0081\u008d\u0080", "\x81\x8d?"},
+        CodePageCase{"Western_cyrillic", 1252, L"\u0411\u044e\u0434 - Doc", "??? - Doc"},
+        CodePageCase{"Western_cjk", 1252, L"\u5831\u544a - Doc", "?? - Doc"},
+        CodePageCase{"Western_emoji_is_two_units", 1252, L"a\U0001F600b", "a??b"},
+        CodePageCase{"Western_lone_surrogate", 1252,
+                     L"a\xDC00"
+                     L"b",
+                     "a?b"},
+        CodePageCase{"Cyrillic_cyrillic", 1251, L"\u0411\u044e\u0434 \u0401", "\xc1\xfe\xe4 \xa8"},
+        CodePageCase{"Cyrillic_its_own_punctuation", 1251, L"\u2014 \u20ac \u2116",
+                     "\x97 \x88 \xb9"},
+        CodePageCase{"Cyrillic_latin1_it_lacks", 1251, L"Caf\u00e9 \u00a9", "Caf? \xa9"},
+        CodePageCase{"Cyrillic_cjk", 1251, L"\u5831 - Doc", "? - Doc"}),
+    [](const ::testing::TestParamInfo<CodePageCase>& info) {
+        return std::string(info.param.name);
+    });
+
+TEST_F(SimWindowsTest, AnsiCodePage_IsWesternAfterReset_AndUnknownPagesAreRefused) {
+    EXPECT_EQ(sim::ansiCodePage(), 1252u);
+    EXPECT_FALSE(sim::setAnsiCodePage(932)) << "no table for Japanese";
+    EXPECT_EQ(sim::ansiCodePage(), 1252u);
+    ASSERT_TRUE(sim::setAnsiCodePage(1251));
+    char narrow[8];
+    ASSERT_EQ(GetWindowTextA(windowTitled(L"\u0416"), narrow, 8), 1);
+    EXPECT_EQ(narrow[0], '\xc6');
+    sim::reset();
+    EXPECT_EQ(sim::ansiCodePage(), 1252u);
+    ASSERT_EQ(GetWindowTextA(windowTitled(L"\u0416"), narrow, 8), 1);
+    EXPECT_EQ(narrow[0], '?');
+}
+
 TEST_F(SimWindowsTest, ClassReads_AreCutLikeTitles) {
     sim::WindowSpec desc;
     desc.className = L"CabinetWClass";

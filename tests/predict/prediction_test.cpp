@@ -4,6 +4,7 @@
 // repeatable.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -23,12 +24,12 @@ Trace traceOf(const std::vector<TraceWindow>& windows, const std::vector<int>& s
     Trace trace;
     trace.windows = windows;
     for (int i = 0; i < static_cast<int>(windows.size()); ++i) {
-        trace.events.push_back({0, EventKind::Open, i, 0});
+        trace.events.push_back({0, EventKind::Open, i, 0, {}});
     }
     int64_t time = 0;
     for (int target : switches) {
         time += 20 * kSecond;
-        trace.events.push_back({time, kind, target, 0});
+        trace.events.push_back({time, kind, target, 0, {}});
     }
     return trace;
 }
@@ -147,6 +148,91 @@ void expectSameTally(const Tally& a, const Tally& b) {
     EXPECT_EQ(a.regrets, b.regrets);
     EXPECT_EQ(a.changedPicks, b.changedPicks);
     EXPECT_EQ(a.learningHits, b.learningHits);
+    EXPECT_EQ(a.recordsKept, b.recordsKept);
+    EXPECT_EQ(a.recordsMade, b.recordsMade);
+}
+
+// Windows whose count moves on one second before every switch.
+Trace withCounts(Trace trace, const std::vector<int>& counting) {
+    Trace counted;
+    counted.windows = trace.windows;
+    int count = 0;
+    for (const TraceEvent& event : trace.events) {
+        if (event.kind == EventKind::AltTab) {
+            ++count;
+            for (int window : counting) {
+                const std::string title =
+                    "(" + std::to_string(count) + ") " + trace.windows[window].title;
+                counted.events.push_back(
+                    {event.timeNs - kSecond, EventKind::Retitle, window, 0, title});
+            }
+        }
+        counted.events.push_back(event);
+    }
+    return counted;
+}
+
+TEST_F(PredictionTest, TheSystemsAltTabAndTheOracleGoByWindowsNotByTitles) {
+    WorkloadSpec desc;
+    desc.regime = Regime::Mixed;
+    desc.switches = 150;
+    const Comparison plain = compareSwitchers(generateWorkload(desc), UserModel{});
+    desc.countingShare = 0.5;
+    const Comparison counting = compareSwitchers(generateWorkload(desc), UserModel{});
+    ASSERT_GT(plain.recent.switches, 100);
+    expectSameTally(counting.recent, plain.recent);
+    expectSameTally(counting.recentLooking, plain.recentLooking);
+    expectSameTally(counting.oracle, plain.oracle);
+}
+
+// What a double press teaches is kept under the title the window had; the
+// refresh finds the newest lesson of a window again by its handle, so a
+// cycle is learned, and learned afresh when the user turns it round, as
+// well as with fixed titles; but each title a window was corrected under
+// leaves a record of its own, where fixed titles keep one a window.
+TEST_F(PredictionTest, ProgramRelearnsACycleOfWindowsThatCountInTheirTitles) {
+    std::vector<int> switches = repeated({3, 4, 5}, 5);
+    const std::vector<int> turned = repeated({3, 5, 4}, 5);
+    switches.insert(switches.end(), turned.begin(), turned.end());
+    const Trace cycle = traceOf(kSixWindows, switches);
+    const Outcomes plain = replayThroughProgram(cycle, UserModel{});
+    const Outcomes counting = replayThroughProgram(withCounts(cycle, {3, 4, 5}), UserModel{});
+    ASSERT_EQ(counting.size(), 30u);
+    auto lateHits = [](const Outcomes& outcomes) {
+        int hits = 0;
+        for (size_t i = 24; i < outcomes.size(); ++i) hits += outcomes[i].firstPressHit;
+        return hits;
+    };
+    EXPECT_EQ(lateHits(plain), 6);
+    EXPECT_EQ(lateHits(counting), 6);
+    for (const SwitchOutcome& outcome : counting) EXPECT_TRUE(outcome.reached);
+    EXPECT_EQ(plain.back().recordsKept, 3) << "one record for each window of the cycle";
+    EXPECT_EQ(counting.back().recordsKept, 6) << "one record for each title corrected under";
+}
+
+// Code in front, the other five windows behind it in the order opened last
+// first; its title counts every half second, also while the user corrects.
+// The user wants Notepad, the last candidate: a press and four corrections.
+TEST_F(PredictionTest, CorrectionsFromAWindowThatCountsWhileTheUserCorrectsWalkOnToTheTarget) {
+    Trace trace = traceOf(kSixWindows, {});
+    trace.events.push_back({20 * kSecond, EventKind::Mouse, 3, 0, {}});
+    for (int count = 1; count <= 60; ++count) {
+        const std::string title = "(" + std::to_string(count) + ") " + kSixWindows[3].title;
+        trace.events.push_back(
+            {30 * kSecond + count * kSecond / 2, EventKind::Retitle, 3, 0, title});
+    }
+    // Placed by time: the switch at 40 s, the counts before and after it.
+    const TraceEvent press{40 * kSecond, EventKind::AltTab, 0, 0, {}};
+    const auto at = std::find_if(trace.events.begin(), trace.events.end(),
+                                 [&](const TraceEvent& e) { return e.timeNs > press.timeNs; });
+    trace.events.insert(at, press);
+    const Outcomes outcomes = replayThroughProgram(trace, UserModel{});
+    ASSERT_EQ(outcomes.size(), 2u);
+    const SwitchOutcome& toNotepad = outcomes.back();
+    EXPECT_TRUE(toNotepad.reached) << "the corrections went back and forth";
+    EXPECT_EQ(toNotepad.gestures, 5);
+    EXPECT_EQ(toNotepad.recordsKept, 1) << "one record, under the title of the press";
+    EXPECT_EQ(toNotepad.recordsMade, 1) << "made by the first correction, moved by the others";
 }
 
 TEST_F(PredictionTest, ATraceReplayedTwiceGivesTheSameFigures) {
@@ -154,6 +240,7 @@ TEST_F(PredictionTest, ATraceReplayedTwiceGivesTheSameFigures) {
     desc.regime = Regime::Mixed;
     desc.switches = 80;
     desc.altTabShare = 0.5;
+    desc.countingShare = 0.25;
     const Trace trace = generateWorkload(desc);
     UserModel slowTabs;
     slowTabs.secondTabGapNs = 350'000'000;  // where the loop's polling phase matters

@@ -73,7 +73,16 @@ INSTANTIATE_TEST_SUITE_P(
                  kOpenTwo + "5 alt-tab w1 notepad " + std::string(1 << 20, 'x') + "\n", 3,
                  "longer than 4096 bytes"},
         BadTrace{"a window opened twice", kOpenTwo + "1 open w1 notepad Untitled - Notepad\n", 3,
-                 "already open"}));
+                 "already open"},
+        BadTrace{"a window named by the title it had before it was retitled",
+                 kOpenTwo + "2 retitle w1 notepad (1) Untitled - Notepad\n"
+                            "5 alt-tab w1 notepad Untitled - Notepad\n",
+                 4, "is titled \"(1) Untitled - Notepad\", not \"Untitled - Notepad\""},
+        BadTrace{"a retitle without its new title", kOpenTwo + "2 retitle w1 notepad\n", 3,
+                 "missing field: title"},
+        BadTrace{"a window retitled before it opened",
+                 kOpenTwo + "2 retitle w3 notepad (1) Untitled - Notepad\n", 3,
+                 "unknown window w3"}));
 
 TEST(TraceParser, ReadsWindowsSwitchesAndClosesWithTitlesThatHoldSpaces) {
     std::istringstream in(kTwoWindows);
@@ -91,6 +100,27 @@ TEST(TraceParser, ReadsWindowsSwitchesAndClosesWithTitlesThatHoldSpaces) {
     EXPECT_EQ(trace.events[4].kind, EventKind::Close);
 }
 
+// A window that counts in its title ("(3) Inbox") is named by the title it
+// has at each line; the window keeps the title it opened with.
+TEST(TraceParser, ReadsRetitlesAndNamesTheWindowByItsTitleOfTheMoment) {
+    std::istringstream in(kOpenTwo +
+                          "2 retitle w1 notepad (1) Untitled - Notepad\n"
+                          "3 alt-tab w1 notepad (1) Untitled - Notepad\n"
+                          "4 retitle w1 notepad (2) Untitled - Notepad\n"
+                          "5 close w1 notepad (2) Untitled - Notepad\n"
+                          "6 open w1 notepad Untitled - Notepad\n");
+    Trace trace;
+    TraceError error;
+    ASSERT_TRUE(parseTrace(in, "day.trace", trace, error)) << describe(error);
+    ASSERT_EQ(trace.events.size(), 7u);
+    EXPECT_EQ(trace.events[2].kind, EventKind::Retitle);
+    EXPECT_EQ(trace.events[2].window, 0);
+    EXPECT_EQ(trace.events[2].title, "(1) Untitled - Notepad");
+    EXPECT_EQ(trace.events[4].title, "(2) Untitled - Notepad");
+    EXPECT_EQ(trace.windows[0].title, "Untitled - Notepad");
+    EXPECT_EQ(trace.events[6].window, 2) << "a name opened again is a new window";
+}
+
 TEST(TraceParser, RefusesATraceWithNothingToReplay) {
     std::istringstream in(kOpenTwo);
     Trace trace;
@@ -100,12 +130,15 @@ TEST(TraceParser, RefusesATraceWithNothingToReplay) {
 }
 
 TEST(TraceParser, ReadsBackWhatItWrites) {
-    std::istringstream in(kTwoWindows);
+    std::istringstream in(kTwoWindows + "32 retitle w2 code (1) main.cpp - Visual Studio Code\n" +
+                          "33 alt-tab w2 code (1) main.cpp - Visual Studio Code\n");
     Trace trace;
     TraceError error;
     ASSERT_TRUE(parseTrace(in, "day.trace", trace, error));
     std::ostringstream written;
     writeTrace(written, trace);
+    EXPECT_NE(written.str().find("retitle w2 code (1) main.cpp"), std::string::npos);
+    EXPECT_NE(written.str().find("alt-tab w2 code (1) main.cpp"), std::string::npos);
     std::istringstream again(written.str());
     Trace reread;
     ASSERT_TRUE(parseTrace(again, "again.trace", reread, error)) << describe(error);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,95 @@ TEST(Workload, ShareOfSwitchesByAltTabIsTheShareAskedFor) {
         mouse += event.kind == EventKind::Mouse;
     }
     EXPECT_NEAR(static_cast<double>(keyboard) / (keyboard + mouse), 0.25, 0.05);
+}
+
+// The events that are not title changes: the user's switches and the
+// windows that open and close.
+std::vector<std::pair<int64_t, int>> userEvents(const Trace& trace) {
+    std::vector<std::pair<int64_t, int>> events;
+    for (const TraceEvent& event : trace.events) {
+        if (event.kind != EventKind::Retitle) events.emplace_back(event.timeNs, event.window);
+    }
+    return events;
+}
+
+WorkloadSpec countingWorkload(double share) {
+    WorkloadSpec desc;
+    desc.regime = Regime::Toggle;  // opens and closes windows, so late windows count too
+    desc.windows = 8;
+    desc.switches = 1000;
+    desc.countingShare = share;
+    return desc;
+}
+
+TEST(Workload, WindowsThatCountLeaveTheUsersSwitchesAsTheyWere) {
+    const Trace plain = generateWorkload(countingWorkload(0.0));
+    const Trace counting = generateWorkload(countingWorkload(0.5));
+    EXPECT_EQ(userEvents(counting), userEvents(plain));
+    EXPECT_EQ(userEvents(plain).size(), plain.events.size()) << "no window counts at share 0";
+    EXPECT_GT(counting.events.size(), plain.events.size());
+}
+
+// The count moves on by one each time, every 5 s on average, for as long as
+// the window is open; the title stays the window's own after the count.
+TEST(Workload, ACountingWindowsTitleMovesOnByOneEveryFewSeconds) {
+    const Trace trace = generateWorkload(countingWorkload(0.5));
+    std::map<int, std::string> titleNow;
+    std::map<int, int64_t> openedAt;
+    std::map<int, int> ticks;
+    int64_t counted = 0;  // window-nanoseconds of counting
+    int64_t last = 0;
+    for (const TraceEvent& event : trace.events) {
+        ASSERT_GE(event.timeNs, last) << "events in the order of their times";
+        last = event.timeNs;
+        const int window = event.window;
+        if (event.kind == EventKind::Open) titleNow[window] = trace.windows[window].title;
+        if (event.kind == EventKind::Open && titleNow[window][0] == '(') openedAt[window] = last;
+        if (event.kind == EventKind::Close && openedAt.count(window)) {
+            counted += last - openedAt[window];
+            openedAt.erase(window);
+        }
+        if (event.kind != EventKind::Retitle) continue;
+        ASSERT_EQ(openedAt.count(window), 1u) << "only an open window that counts retitles";
+        const std::string& before = titleNow[window];
+        const size_t close = before.find(") ");
+        const int count = std::stoi(before.substr(1, close - 1));
+        EXPECT_EQ(event.title, "(" + std::to_string(count + 1) + before.substr(close));
+        titleNow[window] = event.title;
+        ++ticks[window];
+    }
+    for (const auto& [window, since] : openedAt) counted += last - since;
+    int total = 0;
+    for (const auto& [window, count] : ticks) total += count;
+    EXPECT_NEAR(counted / 1e9 / total, kCountTickSeconds, 0.5);
+}
+
+TEST(Workload, TheShareOfWindowsThatCountIsTheShareAskedFor) {
+    for (double share : {0.25, 0.5, 1.0}) {
+        const Trace trace = generateWorkload(countingWorkload(share));
+        int atStart = 0;
+        int counting = 0;
+        for (const TraceEvent& event : trace.events) {
+            if (event.kind != EventKind::Open || event.timeNs > 0) continue;
+            atStart += 1;
+            counting += trace.windows[event.window].title[0] == '(';
+        }
+        EXPECT_EQ(counting, static_cast<int>(share * atStart)) << share;
+    }
+}
+
+TEST(Workload, ATraceOfCountingWindowsReadsBackAsTheTraceFormatSays) {
+    const Trace trace = generateWorkload(countingWorkload(0.5));
+    std::ostringstream written;
+    writeTrace(written, trace);
+    std::istringstream in(written.str());
+    Trace reread;
+    TraceError error;
+    ASSERT_TRUE(parseTrace(in, "counting.trace", reread, error)) << describe(error);
+    ASSERT_EQ(reread.events.size(), trace.events.size());
+    for (size_t i = 0; i < trace.events.size(); ++i) {
+        EXPECT_EQ(reread.events[i].title, trace.events[i].title) << "event " << i;
+    }
 }
 
 }  // namespace

@@ -81,6 +81,7 @@ const std::vector<RandomScenario::WeightedAction>& RandomScenario::actions() {
         {5, &RandomScenario::minimiseWindow},
         {5, &RandomScenario::restoreWindow},
         {5, &RandomScenario::retitleWindow},
+        {4, &RandomScenario::retitleListedWindow},
         {3, &RandomScenario::moveWindowToOtherDesktop},
         {2, &RandomScenario::switchVirtualDesktop},
         {11, &RandomScenario::clickSomeWindow},

@@ -33,8 +33,10 @@ public:
         long long successorsClosed = 0;  // learned successors closed while their record lived
         long long corrections = 0;       // records made or moved by a double press
         long long boxes = 0;
-        long long switchRefreshes = 0;  // lists made anew for a pending switch
-        long long openedBehind = 0;     // windows opened behind the one in front
+        long long switchRefreshes = 0;     // lists made anew for a pending switch
+        long long openedBehind = 0;        // windows opened behind the one in front
+        long long chainSteps = 0;          // corrections judged by the walk of their chain
+        long long retitledChainSteps = 0;  // ... after the chain's origin took another title
     };
     const Tally& tally() const { return tally_; }
 
@@ -53,6 +55,18 @@ private:
         bool chainActive;
         HWND snapshotOwner;
         std::vector<WindowEntry> snapshot;
+        int32_t presses;
+        size_t walkthroughSteps;
+    };
+    // One chain of corrections as the user sees it: the windows the press
+    // that began it could walk to, and what came forward since.
+    struct ChainWalk {
+        HWND origin = nullptr;  // null: no chain under way
+        std::wstring originTitle;
+        std::vector<HWND> walkable;
+        std::vector<HWND> forward;    // this round: the press's window, the corrections'
+        std::vector<HWND> corrected;  // this round: the corrections' windows
+        std::string recordTitle;      // the title of the record the corrections move
     };
 
     // Random choices.
@@ -86,6 +100,7 @@ private:
     void minimiseWindow();
     void restoreWindow();
     void retitleWindow();
+    void retitleListedWindow();
     void moveWindowToOtherDesktop();
     void switchVirtualDesktop();
     void clickSomeWindow();
@@ -110,6 +125,7 @@ private:
     void endProcessOnceOpened(DWORD processId);
     ScenarioWindow* someWindow();
     ScenarioWindow* someVisibleWindow();
+    void retitleAsProgramsDo(ScenarioWindow& window);
     // What the system does when the window in front goes away.
     void activateNextWindow(HWND leaving);
     void pressAndExpect(DWORD key, bool down, bool swallowed, const char* what);
@@ -133,6 +149,11 @@ private:
     void checkCandidates(HWND refreshForeground, const char* when);
     void checkTransitions(const CycleStart& start, bool dispatched);
     void checkCorrections(const CycleStart& start, const std::vector<TransitionRecord>& before);
+    void followChain(const CycleStart& start, bool dispatched,
+                     const std::vector<TransitionRecord>& before);
+    void beginChain();
+    void checkChainStep(const CycleStart& start, const TransitionRecord& moved,
+                        const std::vector<TransitionRecord>& before);
     void checkSignals(const char* when);
     void checkLiveness(const CycleStart& start, bool dispatched);
     void checkWalkthrough();
@@ -153,6 +174,7 @@ private:
     std::deque<std::string> recentActions_;
     std::string failure_;
     Tally tally_;
+    ChainWalk chain_;
 };
 
 // The seed of one episode of a shard; printed so that it can be replayed.

@@ -35,6 +35,8 @@ void addUp(RandomScenario::Tally& total, const RandomScenario::Tally& episode) {
     total.corrections += episode.corrections;
     total.switchRefreshes += episode.switchRefreshes;
     total.openedBehind += episode.openedBehind;
+    total.chainSteps += episode.chainSteps;
+    total.retitledChainSteps += episode.retitledChainSteps;
 }
 
 // A run that stopped refreshing or switching would prove nothing.
@@ -46,7 +48,9 @@ void expectTheLoopWasExercised(const RandomScenario::Tally& total, long long ste
               << total.corrections << " corrections, " << total.successorsClosed
               << " learned successors closed, " << total.switchRefreshes
               << " lists made for a pending switch, " << total.openedBehind
-              << " windows opened behind\n";
+              << " windows opened behind, " << total.chainSteps
+              << " corrections judged by their chain's walk, " << total.retitledChainSteps
+              << " of them from an origin retitled since\n";
     EXPECT_GE(total.refreshes, steps / 20) << "too few refreshes";
     EXPECT_GE(total.dispatches, steps / 20) << "too few dispatched switches";
     EXPECT_GE(total.faults, steps / 20) << "too few faults";
@@ -55,6 +59,9 @@ void expectTheLoopWasExercised(const RandomScenario::Tally& total, long long ste
     EXPECT_GE(total.successorsClosed, steps / 1000) << "too few learned successors closed";
     EXPECT_GE(total.switchRefreshes, steps / 20) << "too few lists made for a pending switch";
     EXPECT_GE(total.openedBehind, steps / 100) << "too few windows opened behind";
+    EXPECT_GE(total.chainSteps, steps / 200) << "too few corrections judged by their chain's walk";
+    EXPECT_GE(total.retitledChainSteps, steps / 1000)
+        << "too few corrections from an origin retitled since its chain began";
 }
 
 class RandomScenarioTest : public DesktopTest, public ::testing::WithParamInterface<int> {};

@@ -58,6 +58,28 @@ const std::vector<std::wstring> kAwkwardTitles = {
     std::wstring(300, L't'),
 };
 
+// Titles outside the ANSI code page: pairs that read the same through it,
+// and emoji as the two UTF-16 units Windows holds them in.
+const std::vector<std::wstring> kTitlesOutsideTheCodePage = {
+    L"\u0411\u044e\u0434\u0436\u0435\u0442 - Doc",  // Cyrillic
+    L"\u0420\u0430\u0441\u0445\u043e\u0434 - Doc",
+    L"\u5831\u544a\u66f8 - Doc",  // Japanese
+    L"\u8a08\u753b\u66f8 - Doc",
+    L"\u03a3\u03c7\u03ad\u03b4\u03b9\u03bf - Doc",  // Greek
+    L"Chat \xD83D\xDE00",
+    L"Chat \xD83D\xDE0E",
+};
+
+// Titles that count, as build tools, downloads and unread mail do; "{}" is
+// the count.
+const std::vector<std::wstring> kCountingTitles = {
+    L"Build {}%",
+    L"({}) Inbox - Mail",
+    L"Downloading {}%",
+    L"\u0421\u0431\u043e\u0440\u043a\u0430 {}%",  // Cyrillic "Build"
+    L"\xD83D\xDCE5 {} new",                       // an inbox emoji
+};
+
 const std::vector<std::wstring> kOrdinaryClasses = {L"SimWindow", L"Notepad", L"MSPaintApp",
                                                     L"CabinetWClass"};
 
@@ -78,6 +100,12 @@ std::string handleText(HWND handle) {
     std::ostringstream text;
     text << handle;
     return text.str();
+}
+
+std::wstring countedTitle(const ScenarioWindow& window) {
+    std::wstring title = window.countingTitle;
+    title.replace(title.find(L"{}"), 2, std::to_wstring(window.count));
+    return title;
 }
 
 std::string nameOf(const ScenarioWindow& window) {
@@ -202,11 +230,17 @@ void RandomScenario::openWindowBehind() {
 }
 
 // Between two presses the windows change without the front changing: one
-// opens behind, one takes another title (the window in front too), or one
-// closes; then Alt+Tab, once or twice.
+// opens behind, one takes another title (the window in front too, or the
+// window the switching started from counts on), or one closes; then
+// Alt+Tab, once or twice.
 void RandomScenario::changeWindowsThenAltTab() {
-    const int roll = below(4);
-    if (roll == 0) {
+    const int roll = below(5);
+    forgetClosedWindows(desktop_);
+    ScenarioWindow* origin =
+        loop_.chainActive ? findWindow(desktop_, loop_.snapshotOwner) : nullptr;
+    if (roll == 4 && origin != nullptr) {
+        retitleAsProgramsDo(*origin);
+    } else if (roll == 0 || roll == 4) {
         openWindowBehind();
     } else if (roll == 1) {
         retitleWindow();
@@ -214,6 +248,7 @@ void RandomScenario::changeWindowsThenAltTab() {
         ScenarioWindow* front = findWindow(desktop_, GetForegroundWindow());
         if (front != nullptr) {
             front->title = pickFrom(kOrdinaryTitles);
+            front->countingTitle.clear();
             note("retitle the window in front " + nameOf(*front));
             sim::setTitle(front->handle, front->title);
         }
@@ -328,8 +363,42 @@ void RandomScenario::retitleWindow() {
     ScenarioWindow* window = someWindow();
     if (window == nullptr) return;
     window->title = chance(0.8) ? pickFrom(kOrdinaryTitles) : pickFrom(kAwkwardTitles);
+    window->countingTitle.clear();
     note("retitle " + nameOf(*window));
     sim::setTitle(window->handle, window->title);
+}
+
+// A listed window retitles itself as programs do: its count moves on, or it
+// names something in a script outside the ANSI code page, or an ordinary
+// name. Now and then it is the window the switching started from, whose
+// corrections go on under the title the chain began with.
+void RandomScenario::retitleListedWindow() {
+    forgetClosedWindows(desktop_);
+    ScenarioWindow* window = nullptr;
+    if (loop_.chainActive && chance(0.4)) window = findWindow(desktop_, loop_.snapshotOwner);
+    if (window == nullptr && !loop_.windowList.empty()) {
+        window = findWindow(desktop_, pickFrom(loop_.windowList).handle);
+    }
+    if (window == nullptr) return;
+    retitleAsProgramsDo(*window);
+}
+
+void RandomScenario::retitleAsProgramsDo(ScenarioWindow& window) {
+    const int roll = below(10);
+    if (roll < 5 || !window.countingTitle.empty()) {
+        if (window.countingTitle.empty() || chance(0.05)) {
+            window.countingTitle = pickFrom(kCountingTitles);
+            window.count = between(0, 99);
+        }
+        window.count += 1;
+        window.title = countedTitle(window);
+    } else if (roll < 8) {
+        window.title = pickFrom(kTitlesOutsideTheCodePage);
+    } else {
+        window.title = pickFrom(kOrdinaryTitles);
+    }
+    note("retitle as programs do " + nameOf(window));
+    sim::setTitle(window.handle, window.title);
 }
 
 void RandomScenario::moveWindowToOtherDesktop() {

@@ -40,6 +40,35 @@ std::string handleText(HWND handle) {
     return text.str();
 }
 
+std::string handlesText(const std::vector<HWND>& handles) {
+    std::ostringstream text;
+    for (size_t i = 0; i < handles.size(); ++i) text << (i == 0 ? "" : ", ") << handles[i];
+    return text.str();
+}
+
+bool holdsWindow(const std::vector<WindowEntry>& list, HWND handle) {
+    return std::any_of(list.begin(), list.end(),
+                       [&](const WindowEntry& entry) { return entry.handle == handle; });
+}
+
+const TransitionRecord* recordTitled(const std::vector<TransitionRecord>& records,
+                                     const std::string& title) {
+    const auto found = std::find_if(records.begin(), records.end(), [&](const TransitionRecord& r) {
+        return r.from.title == title;
+    });
+    return found == records.end() ? nullptr : &*found;
+}
+
+// The record a double press made or moved, if it did.
+const TransitionRecord* movedRecord(const std::vector<TransitionRecord>& after,
+                                    const std::vector<TransitionRecord>& before) {
+    for (const TransitionRecord& record : after) {
+        const TransitionRecord* old = recordTitled(before, record.from.title);
+        if (old == nullptr || !sameEntry(old->to, record.to)) return &record;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 void RandomScenario::cycles(int count) {
@@ -59,6 +88,8 @@ RandomScenario::CycleStart RandomScenario::observeCycleStart() const {
     start.chainActive = loop_.chainActive;
     start.snapshotOwner = loop_.snapshotOwner;
     start.snapshot = loop_.snapshot;
+    start.presses = switchSignals.pressCount.load();
+    start.walkthroughSteps = loop_.visited.size();
     return start;
 }
 
@@ -74,6 +105,7 @@ void RandomScenario::checkedCycle() {
     tally_.refreshes += refreshed ? 1 : 0;
     if (dispatched) checkAfterDispatch();
     if (dispatched) checkCorrections(start, recordsBefore);
+    followChain(start, dispatched, recordsBefore);
     if (refreshed) checkRefresh(start, dispatched);
     if (listsMadeForASwitch(start, dispatched)) checkSwitchLists(start, dispatched, refreshed);
     tally_.learnedRecords += refreshed ? static_cast<long long>(loop_.transitions.size()) : 0;
@@ -278,6 +310,77 @@ void RandomScenario::checkCorrections(const CycleStart& start,
             }
         }
     }
+}
+
+// Within one chain of corrections no window comes forward a second time
+// before every other window the chain can walk to has come forward once,
+// whatever the window the switching started from calls itself meanwhile.
+// Windows that close or leave the list, and windows new to it, are aside;
+// the window in front is forward already. A chain begins at a single press
+// with three or more listed windows (a walkthrough step is one) and ends
+// when the user reaches a window by other means.
+void RandomScenario::followChain(const CycleStart& start, bool dispatched,
+                                 const std::vector<TransitionRecord>& before) {
+    const bool walks = dispatched && loop_.windowList.size() >= 3;
+    const bool walkthroughStep = loop_.visited.size() > start.walkthroughSteps;
+    if (walks && (start.presses == 1 || walkthroughStep)) {
+        beginChain();
+    } else if (walks && start.presses == 2 && chain_.origin != nullptr) {
+        const TransitionRecord* moved = movedRecord(loop_.transitions, before);
+        if (moved != nullptr && moved->to.handle != nullptr) checkChainStep(start, *moved, before);
+    }
+    if (!loop_.chainActive) chain_ = ChainWalk{};
+    auto aside = [&](HWND window) {
+        return !isOpen(window) || !holdsWindow(loop_.snapshot, window);
+    };
+    chain_.walkable.erase(std::remove_if(chain_.walkable.begin(), chain_.walkable.end(), aside),
+                          chain_.walkable.end());
+}
+
+void RandomScenario::beginChain() {
+    chain_ = ChainWalk{};
+    chain_.origin = loop_.snapshotOwner;
+    if (const ScenarioWindow* origin = findWindow(desktop_, chain_.origin)) {
+        chain_.originTitle = origin->title;
+    }
+    for (const WindowEntry& entry : loop_.snapshot) {
+        if (entry.handle != chain_.origin) chain_.walkable.push_back(entry.handle);
+    }
+    const HWND front = GetForegroundWindow();
+    if (front != chain_.origin) chain_.forward.push_back(front);
+}
+
+// A correction steps on from the window the walk stood on. When that window
+// has left the list, or the record it walks has gone with its window and is
+// made anew, the walk starts again from the first window: a new round.
+void RandomScenario::checkChainStep(const CycleStart& start, const TransitionRecord& moved,
+                                    const std::vector<TransitionRecord>& before) {
+    ++tally_.chainSteps;
+    const ScenarioWindow* origin = findWindow(desktop_, chain_.origin);
+    if (origin != nullptr && origin->title != chain_.originTitle) ++tally_.retitledChainSteps;
+    const HWND target = moved.to.handle;
+    const TransitionRecord* old = recordTitled(before, moved.from.title);
+    const bool placeLost = old != nullptr ? !holdsWindow(loop_.snapshot, old->to.handle)
+                                          : moved.from.title == chain_.recordTitle;
+    chain_.recordTitle = moved.from.title;
+    if (placeLost && !chain_.corrected.empty()) {
+        chain_.forward.clear();
+        chain_.corrected.clear();
+    } else if (contains(chain_.corrected, target)) {
+        for (HWND window : chain_.walkable) {
+            if (window == target || window == start.foreground || contains(chain_.forward, window))
+                continue;
+            fail("within one chain of corrections from " + handleText(chain_.origin) + ", " +
+                 handleText(target) + " came forward a second time before " + handleText(window) +
+                 " came forward at all; the corrections brought " + handlesText(chain_.corrected) +
+                 ", then " + handleText(target));
+            return;
+        }
+        chain_.forward.clear();
+        chain_.corrected.clear();
+    }
+    chain_.forward.push_back(target);
+    chain_.corrected.push_back(target);
 }
 
 // Stuck: presses counted while no switch is pending, after which every

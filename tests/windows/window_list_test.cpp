@@ -138,7 +138,7 @@ TEST_F(WindowListTest, MembershipQuestion_GivesTheManagersThreeAnswers) {
     EXPECT_EQ(desktopMembership(manager, failing), DesktopMembership::QueryFailed);
 }
 
-TEST_F(WindowListTest, LongTitle_IsListedAsItsFirst255Bytes) {
+TEST_F(WindowListTest, LongTitle_IsListedAsItsFirst255Units) {
     sim::addAppWindow(std::wstring(300, L'x'), L"C:\\Apps\\long.exe");
 
     const std::vector<WindowEntry> list = build();
@@ -146,6 +146,52 @@ TEST_F(WindowListTest, LongTitle_IsListedAsItsFirst255Bytes) {
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].title, std::string(255, 'x'));
 }
+
+// Titles are read wide and listed as UTF-8, whatever the ANSI code page can
+// show; a pair that the cut at 255 units would split is left out whole.
+struct ListedTitle {
+    const char* name;
+    std::wstring title;
+    std::string listed;
+};
+
+void PrintTo(const ListedTitle& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class ListedTitleTest : public WindowListTest, public ::testing::WithParamInterface<ListedTitle> {};
+
+TEST_P(ListedTitleTest, TitleIsListedInUtf8) {
+    sim::addAppWindow(GetParam().title, L"C:\\Apps\\titled.exe");
+
+    const std::vector<WindowEntry> list = build();
+
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].title, GetParam().listed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Titles, ListedTitleTest,
+    ::testing::Values(ListedTitle{"Cyrillic", L"\u0411\u044e\u0434\u0436\u0435\u0442 - Doc",
+                                  u8"\u0411\u044e\u0434\u0436\u0435\u0442 - Doc"},
+                      ListedTitle{"Japanese", L"\u5831\u544a\u66f8 - Doc",
+                                  u8"\u5831\u544a\u66f8 - Doc"},
+                      ListedTitle{"Emoji", L"Chat \U0001F600", "Chat \xF0\x9F\x98\x80"},
+                      ListedTitle{"LoneSurrogate", L"a\xDC00z", "a\xEF\xBF\xBDz"},
+                      ListedTitle{"PairWhole_At255Units", std::wstring(253, L'x') + L"\U0001F600",
+                                  std::string(253, 'x') + "\xF0\x9F\x98\x80"},
+                      ListedTitle{"PairLeftOut_WhereTheCutWouldSplitIt",
+                                  std::wstring(254, L'x') + L"\U0001F600", std::string(254, 'x')},
+                      ListedTitle{"LoneHighSurrogate_EndingATitleOf255Units",
+                                  std::wstring(254, L'x') + wchar_t(0xD83D),
+                                  std::string(254, 'x') + "\xEF\xBF\xBD"},
+                      ListedTitle{"CjkCutAt255Characters", std::wstring(300, L'\u4e2d'),
+                                  [] {
+                                      std::string cut;
+                                      for (int i = 0; i < 255; ++i) cut += u8"\u4e2d";
+                                      return cut;
+                                  }()}),
+    [](const ::testing::TestParamInfo<ListedTitle>& info) { return std::string(info.param.name); });
 
 TEST_F(WindowListTest, WindowWhoseTitleReadFails_IsListedWithAnEmptyTitle) {
     HWND window = sim::addAppWindow(L"Untitled - Notepad", L"C:\\Apps\\notepad.exe");

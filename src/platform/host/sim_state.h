@@ -141,6 +141,8 @@ struct State {
     bool failNextMutex = false;
     DWORD nextMutexError = 0;
 
+    unsigned ansiCodePage = 1252;  // of narrow reads: Western Windows' unless a test sets another
+
     ForegroundPolicy policy = ForegroundPolicy::Grant;
     // A key event of ours since the last request and since the user's last input.
     bool keyTapSinceRequest = false;
@@ -323,5 +325,7 @@ void layOutWelcomeDialogLocked(HWND dialog);
 POINT clientOriginLocked(HWND window);  // in screen coordinates
 std::wstring textOrEmpty(LPCWSTR text);
 std::wstring untilNul(const std::wstring& text);
+// One UTF-16 unit in the ANSI code page: its byte, or '?' where it has none.
+char narrowUnitLocked(wchar_t unit);
 
 }  // namespace sim::detail

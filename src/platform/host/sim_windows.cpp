@@ -25,25 +25,6 @@ wchar_t sameUnit(wchar_t unit) {
     return unit;
 }
 
-// The characters of code page 1252 (Western Windows' ANSI code page) at
-// bytes 0x80 to 0x9F; 0 where the byte has no character but its own unit.
-constexpr uint16_t cp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-// The ANSI text of a window in code page 1252: ASCII and Latin-1 keep their
-// value, the code page's own characters take their byte, others become '?'.
-char narrowUnit(wchar_t unit) {
-    unsigned value = static_cast<unsigned>(unit);
-    for (unsigned i = 0; i < 32; ++i) {
-        if (cp1252High[i] == value) return static_cast<char>(0x80 + i);
-    }
-    if (value >= 0x80 && value < 0xA0)
-        return cp1252High[value - 0x80] == 0 ? static_cast<char>(value) : '?';
-    return value < 0x100 ? static_cast<char>(value) : '?';
-}
-
 template <typename Char, typename Convert>
 int readText(HWND window, Char* out, int capacity, bool title, Convert convert) {
     std::lock_guard<std::mutex> guard(simMutex());
@@ -188,9 +169,21 @@ void activateNextWindowLocked(HWND leaving) {
     }
 }
 
-// A window's text is set from a NUL-terminated string: it ends at the first NUL.
+// A window's text is set from a NUL-terminated string: it ends at the first
+// NUL. It is held in UTF-16 units, as Windows holds it: a character that a
+// test gives whole (wchar_t is 32 bits here) is held as its surrogate pair.
 std::wstring untilNul(const std::wstring& text) {
-    return text.substr(0, text.find(L'\0'));
+    std::wstring units;
+    for (wchar_t unit : text.substr(0, text.find(L'\0'))) {
+        const uint32_t code = static_cast<uint32_t>(unit);
+        if (code < 0x10000 || code > 0x10FFFF) {
+            units.push_back(unit);
+            continue;
+        }
+        units.push_back(static_cast<wchar_t>(0xD800 + ((code - 0x10000) >> 10)));
+        units.push_back(static_cast<wchar_t>(0xDC00 + ((code - 0x10000) & 0x3FF)));
+    }
+    return units;
 }
 
 HWND insertWindowLocked(const Window& window, bool listed) {
@@ -278,7 +271,7 @@ int WINAPI GetWindowTextW(HWND window, LPWSTR text, int capacity) {
 }
 
 int WINAPI GetWindowTextA(HWND window, LPSTR text, int capacity) {
-    return readText(window, text, capacity, true, narrowUnit);
+    return readText(window, text, capacity, true, narrowUnitLocked);
 }
 
 int WINAPI GetClassNameW(HWND window, LPWSTR name, int capacity) {
@@ -286,7 +279,7 @@ int WINAPI GetClassNameW(HWND window, LPWSTR name, int capacity) {
 }
 
 int WINAPI GetClassNameA(HWND window, LPSTR name, int capacity) {
-    return readText(window, name, capacity, false, narrowUnit);
+    return readText(window, name, capacity, false, narrowUnitLocked);
 }
 
 LONG WINAPI GetWindowLongW(HWND window, int index) {

@@ -97,6 +97,12 @@ void clickWindow(HWND window);
 // The foreground changes with no window in front (locked workstation).
 void clearForeground();
 
+// The ANSI code page of narrow reads (GetWindowTextA, GetClassNameA): 1252,
+// Western Windows', after reset; 1251 (Cyrillic) can be set too. False, and
+// nothing changed, for a code page the desktop does not know.
+bool setAnsiCodePage(unsigned codePage);
+unsigned ansiCodePage();
+
 // Faults of single windows.
 void failTitleReads(HWND window, bool fail);  // GetWindowTextW/A give 0 and an empty text
 void failClassReads(HWND window, bool fail);  // GetClassNameW/A give 0
