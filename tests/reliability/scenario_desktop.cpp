@@ -1,6 +1,7 @@
 #include "reliability/scenario_desktop.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <sstream>
 
 namespace {
@@ -80,12 +81,35 @@ bool shouldBeListed(const ScenarioDesktop& desktop, const ScenarioWindow& window
     return isSwitchable(desktop, window) && onCurrentDesktop(desktop, window);
 }
 
+// UTF-8 of the title's first 255 UTF-16 units; a surrogate pair that the
+// cut would split is left out whole. The scenario's titles hold only whole
+// pairs.
 std::string expectedListedTitle(const ScenarioWindow& window) {
-    std::string ansi;
-    for (wchar_t unit : titleAsRead(window)) {
-        ansi.push_back(static_cast<unsigned>(unit) < 0x100 ? static_cast<char>(unit) : '?');
+    const std::wstring title = window.failTitle ? std::wstring() : window.title;
+    std::string utf8;
+    for (size_t i = 0; i < title.size() && i < kTextUnits; ++i) {
+        auto code = static_cast<uint32_t>(title[i]);
+        const bool pair = code >= 0xD800 && code < 0xDC00 && i + 1 < title.size();
+        if (pair && i + 1 == kTextUnits) break;
+        if (pair)
+            code = 0x10000 + ((code - 0xD800) << 10) + (static_cast<uint32_t>(title[++i]) - 0xDC00);
+        if (code < 0x80) {
+            utf8.push_back(static_cast<char>(code));
+        } else if (code < 0x800) {
+            utf8.push_back(static_cast<char>(0xC0 | (code >> 6)));
+            utf8.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+        } else if (code < 0x10000) {
+            utf8.push_back(static_cast<char>(0xE0 | (code >> 12)));
+            utf8.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+            utf8.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+        } else {
+            utf8.push_back(static_cast<char>(0xF0 | (code >> 18)));
+            utf8.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+            utf8.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+            utf8.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+        }
     }
-    return ansi;
+    return utf8;
 }
 
 std::vector<WindowEntry> expectedWindowList(const ScenarioDesktop& desktop,

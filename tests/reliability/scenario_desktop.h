@@ -41,7 +41,7 @@ bool isOpen(HWND handle);
 // The switchable-window test and the desktop membership, as the user would
 // judge them from what they did to the window.
 bool shouldBeListed(const ScenarioDesktop& desktop, const ScenarioWindow& window);
-// The title a refresh reads for the window: the ANSI form, cut at 255 bytes.
+// The title a refresh reads for the window: UTF-8 of its first 255 UTF-16 units.
 std::string expectedListedTitle(const ScenarioWindow& window);
 // What a refresh made with this z-order must list, top first. Windows that
 // may close mid-refresh are left out: whether they make it is up to chance.
