@@ -20,7 +20,8 @@
 //   switch, the state in which every later Alt+Tab is swallowed for nothing;
 // - an Alt key-up is swallowed only while the hook thread owes the Alt mask
 //   (its request waits in the queue), and once the hook thread has had its
-//   turn every Alt key the user let go of is up again, unless pressed anew;
+//   turn every Alt key the user let go of is up again, unless pressed anew,
+//   each sent with the scan code and extended flag it came with;
 // - a Tab key-down that repeats a held Tab (no key-up since, within a
 //   second) is never counted;
 // - the hook's own keys (its signature in the extra information) are never
@@ -47,6 +48,23 @@ constexpr DWORD kAltKeyStateSettleMs = 1000;
 DWORD lastAltDownSeen = 0;
 // Alt keys the user let go of whose key-up the hook held back.
 std::vector<DWORD> heldBackAltKeys;
+
+// What the last Alt key-up the hook swallowed of each key came with, until
+// the hook thread's turn: its scan code and its extended flag.
+struct HeldBackAs {
+    DWORD key;
+    BYTE scanCode;
+    bool extended;
+};
+std::vector<HeldBackAs> heldBackAs;
+
+void noteHeldBackAs(DWORD key, DWORD scanCode, bool extended) {
+    heldBackAs.erase(std::remove_if(heldBackAs.begin(), heldBackAs.end(),
+                                    [key](const HeldBackAs& held) { return held.key == key; }),
+                     heldBackAs.end());
+    heldBackAs.push_back({key, static_cast<BYTE>(scanCode & 0xFF), extended});
+}
+
 // The Tab as the hook saw it: down with no key-up since, and when.
 bool tabHeldSeen = false;
 DWORD lastTabDownSeen = 0;
@@ -119,6 +137,7 @@ void startAfresh() {
     sim::reset();
     lastAltDownSeen = 0;
     heldBackAltKeys.clear();
+    heldBackAs.clear();
     tabHeldSeen = false;
     resetSwitchSignals();
     setMaskThread(GetCurrentThreadId());
@@ -162,7 +181,10 @@ void noteAlt(DWORD key, bool down, bool swallowed) {
     if (!isAltKey(key)) return;
     heldBackAltKeys.erase(std::remove(heldBackAltKeys.begin(), heldBackAltKeys.end(), key),
                           heldBackAltKeys.end());
-    if (!down && swallowed) heldBackAltKeys.push_back(key);
+    if (!down && swallowed) {
+        heldBackAltKeys.push_back(key);
+        noteHeldBackAs(key, 0x38, key == VK_RMENU);  // as the simulated keyboard sends it
+    }
 }
 
 void userKey(FuzzedDataProvider& input) {
@@ -189,14 +211,34 @@ void userKey(FuzzedDataProvider& input) {
     noteAlt(key, down, swallowed);
 }
 
+// An Alt key-up the hook thread sent carries what the held-back one came
+// with: its scan code and its extended flag.
+void checkSentAltKeyUps(size_t sentBefore) {
+    const std::vector<sim::SyntheticKey> sent = sim::syntheticKeys();
+    for (size_t i = sentBefore; i < sent.size(); ++i) {
+        if (!isAltKey(sent[i].virtualKey)) continue;
+        const auto held =
+            std::find_if(heldBackAs.begin(), heldBackAs.end(),
+                         [&](const HeldBackAs& h) { return h.key == sent[i].virtualKey; });
+        require(held != heldBackAs.end(), "an Alt key-up is sent only for one held back");
+        require(sent[i].scanCode == held->scanCode,
+                "a held-back Alt key-up goes on with its scan code");
+        const bool extended = (sent[i].flags & KEYEVENTF_EXTENDEDKEY) != 0;
+        require(extended == held->extended, "a held-back Alt key-up keeps its extended flag");
+    }
+    heldBackAs.clear();
+}
+
 // The hook thread sends the mask it owes, and the Alt key-ups held back.
 void hookThreadTurn() {
+    const size_t sentBefore = sim::syntheticKeys().size();
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) handleHookThreadMessage(message);
     for (DWORD key : heldBackAltKeys) {
         require(!sim::keyIsDown(key), "an Alt key-up held back is sent after the mask");
     }
     heldBackAltKeys.clear();
+    checkSentAltKeyUps(sentBefore);
 }
 
 void hookOnly(FuzzedDataProvider& input) {
@@ -208,6 +250,7 @@ void hookOnly(FuzzedDataProvider& input) {
             : input.ConsumeIntegral<uint32_t>();
     KBDLLHOOKSTRUCT event{};
     event.vkCode = pickKey(input);
+    event.scanCode = input.ConsumeIntegral<uint8_t>();
     event.flags = input.ConsumeIntegral<uint8_t>();
     event.time = nowMs();
     const bool ownKey = input.ConsumeProbability<double>() < 0.1;
@@ -229,6 +272,9 @@ void hookOnly(FuzzedDataProvider& input) {
     const bool keyUp = action && (message == WM_KEYUP || message == WM_SYSKEYUP);
     const bool tabDown = keyDown && event.vkCode == VK_TAB;
     checkSwallowed(answer == 1, tabDown, keyUp && isAltKey(event.vkCode), altWasDown, event.time);
+    if (keyUp && isAltKey(event.vkCode) && answer == 1) {
+        noteHeldBackAs(event.vkCode, event.scanCode, (event.flags & LLKHF_EXTENDED) != 0);
+    }
     if (keyDown && isAltKey(event.vkCode)) {
         lastAltDownSeen = event.time;
         noteAlt(event.vkCode, true, false);  // a key-up held back for it is dropped

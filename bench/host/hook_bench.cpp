@@ -99,6 +99,40 @@ void BM_HookSwallowsTabAndAsksForTheMask(benchmark::State& state) {
 }
 BENCHMARK(BM_HookSwallowsTabAndAsksForTheMask);
 
+// A rolled Alt+Tab as the hook procedure meets it: the Alt key-down, the Tab
+// that opens a sequence and asks for the mask, and the Alt key-up that comes
+// before the mask and is held back with what it came with. The requests
+// posted to this thread are emptied untimed now and then.
+void BM_HookHoldsBackTheAltKeyUp(benchmark::State& state) {
+    freshDesktop();
+    sim::pressKey(VK_LMENU, true);
+    setMaskThread(GetCurrentThreadId());
+    KBDLLHOOKSTRUCT altUp{};
+    altUp.vkCode = VK_LMENU;
+    altUp.scanCode = 0x38;
+    altUp.flags = LLKHF_UP;
+    int posted = 0;
+    for (auto _ : state) {
+        send(VK_LMENU, WM_SYSKEYDOWN, nextPressTime);
+        send(VK_TAB, WM_SYSKEYDOWN, freshPressTime());
+        altUp.time = nextPressTime;
+        benchmark::DoNotOptimize(
+            keyboardHookProc(HC_ACTION, WM_SYSKEYUP, reinterpret_cast<LPARAM>(&altUp)));
+        clearSwitchSignals();
+        if (++posted == 1000) {
+            state.PauseTiming();
+            MSG message;
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            }
+            posted = 0;
+            state.ResumeTiming();
+        }
+    }
+    setMaskThread(0);
+    resetAltMask();
+}
+BENCHMARK(BM_HookHoldsBackTheAltKeyUp);
+
 // For comparison: the stand-in's key-state query alone, which the swallowed
 // Tab includes (a mutex of the simulated desktop; a user32 call on Windows).
 void BM_StandInKeyStateQuery(benchmark::State& state) {

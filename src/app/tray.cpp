@@ -11,6 +11,7 @@
 #include "base/app_globals.h"
 #include "app/purchase_prompts.h"
 #include "app/resume_watch.h"
+#include "hook/key_repeat_bound.h"
 #include "hook/switch_signals.h"
 #include "res/resource.h"
 #include "windows/window_list.h"
@@ -68,6 +69,7 @@ LRESULT CALLBACK shellWatchWindowProc(HWND window, UINT message, WPARAM wParam, 
         return 0;
     }
     noticeResumeOrUnlock(message, wParam);
+    noticeKeyboardSettingChange(message, wParam);
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
@@ -79,7 +81,8 @@ LRESULT CALLBACK shellWatchWindowProc(HWND window, UINT message, WPARAM wParam, 
 // nothing but answer. It is hidden, untitled and a tool window: never a
 // window to switch to. The same window hears the resume from sleep (sent to
 // every top-level window) and the unlock of the session, after which the
-// keyboard hook is put back.
+// keyboard hook is put back, and the change of a keyboard setting, after
+// which the hook's bound for a held key is read again.
 void shellWatchThreadMain() {
     taskbarCreatedMessage.store(RegisterWindowMessageW(L"TaskbarCreated"));
     registerWindowClass(kShellWatchClassName, shellWatchWindowProc);

@@ -20,69 +20,106 @@
 
 namespace {
 
-constexpr uint8_t kOwed = 0x01;       // the request is posted, the mask not yet sent
-constexpr uint8_t kMasked = 0x02;     // this Alt press has had its mask asked for
-constexpr uint8_t kHeldMenu = 0x04;   // VK_MENU key-up held back
-constexpr uint8_t kHeldLeft = 0x08;   // VK_LMENU key-up held back
-constexpr uint8_t kHeldRight = 0x10;  // VK_RMENU key-up held back
+constexpr uint32_t kOwed = 0x01;       // the request is posted, the mask not yet sent
+constexpr uint32_t kMasked = 0x02;     // this Alt press has had its mask asked for
+constexpr uint32_t kHeldMenu = 0x04;   // VK_MENU key-up held back
+constexpr uint32_t kHeldLeft = 0x08;   // VK_LMENU key-up held back
+constexpr uint32_t kHeldRight = 0x10;  // VK_RMENU key-up held back
 
-std::atomic<uint8_t> maskState{0};
+// Beside each held-back key-up, in the same variable, what it came with: its
+// scan code and whether it was extended (the right Alt), so that it is sent
+// on as the keyboard sent it. Programs that read scan codes rather than
+// virtual keys (remote desktops, virtual machines, games) would otherwise
+// never see that Alt go up. Nine bits a key, after the five above.
+constexpr int kFirstFieldShift = 5;
+constexpr int kKeyFieldBits = 9;
+constexpr uint32_t kKeyFieldMask = 0x1FF;
+constexpr uint32_t kExtendedBit = 0x100;
+
+std::atomic<uint32_t> maskState{0};
 std::atomic<DWORD> maskThread{0};
 
-uint8_t heldBitFor(DWORD key) {
-    if (key == VK_LMENU) return kHeldLeft;
-    if (key == VK_RMENU) return kHeldRight;
-    return kHeldMenu;
+struct AltKeySlot {
+    BYTE key;
+    uint32_t heldBit;
+    int fieldShift;
+};
+constexpr AltKeySlot kAltKeySlots[] = {
+    {VK_MENU, kHeldMenu, kFirstFieldShift},
+    {VK_LMENU, kHeldLeft, kFirstFieldShift + kKeyFieldBits},
+    {VK_RMENU, kHeldRight, kFirstFieldShift + 2 * kKeyFieldBits}};
+static_assert(kFirstFieldShift + 3 * kKeyFieldBits <= 32, "every field fits the one variable");
+
+const AltKeySlot& slotFor(DWORD key) {
+    if (key == VK_LMENU) return kAltKeySlots[1];
+    if (key == VK_RMENU) return kAltKeySlots[2];
+    return kAltKeySlots[0];
 }
 
-// Sets `add` and clears `remove` when `condition` holds of the state; true
-// when it held.
+// The held bit of the key and its field together: what is cleared when the
+// key is down again or its key-up has been sent.
+uint32_t wholeSlot(const AltKeySlot& slot) {
+    return slot.heldBit | (kKeyFieldMask << slot.fieldShift);
+}
+
+// Clears `remove`, then sets `add`, when `condition` holds of the state;
+// true when it held.
 template <typename Condition>
-bool changeState(Condition condition, uint8_t add, uint8_t remove) {
-    uint8_t seen = maskState.load(std::memory_order_relaxed);
+bool changeState(Condition condition, uint32_t add, uint32_t remove) {
+    uint32_t seen = maskState.load(std::memory_order_relaxed);
     do {
         if (!condition(seen)) return false;
-    } while (!maskState.compare_exchange_weak(seen, static_cast<uint8_t>((seen | add) & ~remove),
-                                              std::memory_order_acq_rel,
-                                              std::memory_order_relaxed));
+    } while (!maskState.compare_exchange_weak(
+        seen, (seen & ~remove) | add, std::memory_order_acq_rel, std::memory_order_relaxed));
     return true;
 }
 
-void sendOwnKey(BYTE key, bool up) {
-    keybd_event(key, 0, up ? KEYEVENTF_KEYUP : 0, kMaskSignature);
+void sendOwnKey(BYTE key, BYTE scanCode, DWORD flags) {
+    keybd_event(key, scanCode, flags, kMaskSignature);
 }
 
+// A held-back key-up goes out with the scan code and extended flag it came with.
+void sendHeldKeyUp(const AltKeySlot& slot, uint32_t seen) {
+    const uint32_t field = (seen >> slot.fieldShift) & kKeyFieldMask;
+    const DWORD extended = (field & kExtendedBit) != 0 ? KEYEVENTF_EXTENDEDKEY : 0;
+    sendOwnKey(slot.key, static_cast<BYTE>(field & 0xFF), KEYEVENTF_KEYUP | extended);
+}
+
+// The mask key has no scan code of its own and needs none.
 void sendOwedMask() {
-    sendOwnKey(kMaskKey, false);
-    sendOwnKey(kMaskKey, true);
-    uint8_t seen = maskState.load(std::memory_order_relaxed);
-    while (!maskState.compare_exchange_weak(seen, static_cast<uint8_t>(seen & kMasked),
-                                            std::memory_order_acq_rel, std::memory_order_relaxed)) {
+    sendOwnKey(kMaskKey, 0, 0);
+    sendOwnKey(kMaskKey, 0, KEYEVENTF_KEYUP);
+    uint32_t seen = maskState.load(std::memory_order_relaxed);
+    while (!maskState.compare_exchange_weak(seen, seen & kMasked, std::memory_order_acq_rel,
+                                            std::memory_order_relaxed)) {
     }
-    if ((seen & kHeldMenu) != 0) sendOwnKey(VK_MENU, true);
-    if ((seen & kHeldLeft) != 0) sendOwnKey(VK_LMENU, true);
-    if ((seen & kHeldRight) != 0) sendOwnKey(VK_RMENU, true);
+    for (const AltKeySlot& slot : kAltKeySlots) {
+        if ((seen & slot.heldBit) != 0) sendHeldKeyUp(slot, seen);
+    }
 }
 
 }  // namespace
 
 bool owesMaskForSwallowedTab() {
-    return changeState([](uint8_t s) { return (s & kMasked) == 0; }, kOwed | kMasked, 0);
+    return changeState([](uint32_t s) { return (s & kMasked) == 0; }, kOwed | kMasked, 0);
 }
 
 void dropOwedMask() {
-    maskState.fetch_and(static_cast<uint8_t>(~(kOwed | kMasked)), std::memory_order_acq_rel);
+    maskState.fetch_and(~(kOwed | kMasked), std::memory_order_acq_rel);
 }
 
-bool holdBackAltKeyUp(DWORD key) {
-    return changeState([](uint8_t s) { return (s & kOwed) != 0; }, heldBitFor(key), 0);
+bool holdBackAltKeyUp(DWORD key, DWORD scanCode, bool extended) {
+    const AltKeySlot& slot = slotFor(key);
+    const uint32_t field = (scanCode & 0xFF) | (extended ? kExtendedBit : 0);
+    return changeState([](uint32_t s) { return (s & kOwed) != 0; },
+                       slot.heldBit | (field << slot.fieldShift), wholeSlot(slot));
 }
 
 // Every Alt key-down comes here, the keyboard's repeats too: nothing is
 // written when there is nothing to forget.
 void altWentDown(DWORD key) {
-    const uint8_t forget = static_cast<uint8_t>(kMasked | heldBitFor(key));
-    changeState([forget](uint8_t s) { return (s & forget) != 0; }, 0, forget);
+    const uint32_t forget = kMasked | wholeSlot(slotFor(key));
+    changeState([forget](uint32_t s) { return (s & forget) != 0; }, 0, forget);
 }
 
 void setMaskThread(DWORD threadId) {

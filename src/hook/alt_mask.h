@@ -21,8 +21,9 @@ bool owesMaskForSwallowedTab();
 // Hook procedure: the request for the mask could not be posted.
 void dropOwedMask();
 // Hook procedure: an Alt key-up while the mask is owed is held back, to be
-// sent after the mask. True when held back.
-bool holdBackAltKeyUp(DWORD key);
+// sent after the mask with the scan code and extended flag it came with.
+// True when held back.
+bool holdBackAltKeyUp(DWORD key, DWORD scanCode, bool extended);
 // Hook procedure: an Alt key-down starts a press of its own to be masked;
 // a key-up of that same key held back for the earlier press is dropped, the
 // key is down again.

@@ -4,6 +4,7 @@
 #include "base/log.h"
 #include "hook/alt_mask.h"
 #include "hook/hook_handle.h"
+#include "hook/key_repeat_bound.h"
 #include "hook/switch_signals.h"
 
 #include <atomic>
@@ -56,16 +57,13 @@ bool altKeyUpWasMissed(DWORD tabTime) {
 std::atomic<uint8_t> tabHeld{0};
 std::atomic<DWORD> lastTabDownTime{0};
 
-// The longest gap between a key-down and its repeat that the keyboard
-// settings allow is the repeat delay, at most about a second. A Tab key-up
-// that went to another desktop makes the next real press a repeat only if
-// it comes sooner than this after the last Tab key-down.
-constexpr DWORD kLongestRepeatGapMs = 1500;
-
+// A Tab key-up that went to another desktop makes the next real press a
+// repeat only if it comes within the bound the keyboard settings give after
+// the last Tab key-down.
 bool tabKeyDownRepeats(DWORD tabTime) {
-    const bool repeats =
-        tabHeld.load(std::memory_order_relaxed) != 0 &&
-        tabTime - lastTabDownTime.load(std::memory_order_relaxed) < kLongestRepeatGapMs;
+    const bool repeats = tabHeld.load(std::memory_order_relaxed) != 0 &&
+                         tabTime - lastTabDownTime.load(std::memory_order_relaxed) <
+                             keyRepeatBoundMs.load(std::memory_order_relaxed);
     tabHeld.store(1, std::memory_order_relaxed);
     lastTabDownTime.store(tabTime, std::memory_order_relaxed);
     return repeats;
@@ -103,7 +101,8 @@ KeyAnswer answerKeyUp(const KBDLLHOOKSTRUCT& event) {
     if (key == VK_TAB) tabHeld.store(0, std::memory_order_relaxed);
     if (!isAltKey(key)) return KeyAnswer::PassOn;
     switchSignals.altHeld.store(0, std::memory_order_relaxed);
-    return holdBackAltKeyUp(key) ? KeyAnswer::Swallow : KeyAnswer::PassOn;
+    const bool extended = (event.flags & LLKHF_EXTENDED) != 0;
+    return holdBackAltKeyUp(key, event.scanCode, extended) ? KeyAnswer::Swallow : KeyAnswer::PassOn;
 }
 
 // The key code decides; no other modifier matters, so Shift or Ctrl with
@@ -149,6 +148,9 @@ LRESULT CALLBACK keyboardHookProc(int code, WPARAM message, LPARAM event) {
 
 void hookThreadMain() {
     becomeHookThread();
+    // Before the first key event: the settings are read here and after each
+    // change, never in the hook procedure.
+    readKeyRepeatBound();
     setMaskThread(GetCurrentThreadId());
     if (!installKeyboardHook()) {
         endWithoutShortcut();
@@ -168,6 +170,7 @@ void resetKeyboardHookState() {
     lastAltDownTime.store(0);
     tabHeld.store(0);
     lastTabDownTime.store(0);
+    keyRepeatBoundMs.store(kShortestRepeatBoundMs);
     resetAltMask();
 }
 

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <iterator>
 #include <mutex>
 #include <thread>
 
@@ -207,6 +208,104 @@ std::string injectedGenericAlt() {
     return out;
 }
 
+// What a hook is given for an Alt key sent with a scan code: the code, the
+// scan code and the flags, as "vk/scan/flags".
+std::vector<std::string> scanEvents;
+
+LRESULT CALLBACK scanHook(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HC_ACTION) {
+        const auto* event = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
+        const DWORD key = event->vkCode;
+        if (key == VK_MENU || key == VK_LMENU || key == VK_RMENU) {
+            char text[40];
+            std::snprintf(text, sizeof text, "0x%02lX/0x%02lX/0x%02lX",
+                          static_cast<unsigned long>(key),
+                          static_cast<unsigned long>(event->scanCode),
+                          static_cast<unsigned long>(event->flags));
+            std::lock_guard<std::mutex> guard(seenGuard);
+            scanEvents.push_back(text);
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+size_t scanEventCount() {
+    std::lock_guard<std::mutex> guard(seenGuard);
+    return scanEvents.size();
+}
+
+void runScanHookThread(HookThread& hooks) {
+    hooks.newest = SetWindowsHookExW(WH_KEYBOARD_LL, scanHook, GetModuleHandleW(nullptr), 0);
+    MSG message{};
+    PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
+    hooks.threadId = GetCurrentThreadId();
+    hooks.ready = true;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
+    hooks.unhooked = UnhookWindowsHookEx(hooks.newest);
+}
+
+// One Alt press sent as given, with a key between so that no window goes
+// into its menu; waits until the hook has seen both its events.
+void sendAltPress(BYTE key, BYTE scanCode, DWORD extended) {
+    const size_t before = scanEventCount();
+    keybd_event(key, scanCode, extended, 0);
+    keybd_event(passedKey, 0, 0, 0);
+    keybd_event(passedKey, 0, KEYEVENTF_KEYUP, 0);
+    keybd_event(key, scanCode, extended | KEYEVENTF_KEYUP, 0);
+    world::waitUntil([&] { return scanEventCount() >= before + 2 && !keyDown(key); });
+}
+
+// The program sends an Alt key-up on as the keyboard sent it: the left Alt
+// with its scan code, the right Alt with the same code marked extended. And
+// a right Alt sent with neither, as the key-up was sent before.
+std::string altSentWithItsScanCode() {
+    {
+        std::lock_guard<std::mutex> guard(seenGuard);
+        scanEvents.clear();
+    }
+    HookThread hooks;
+    hooks.thread = std::thread(runScanHookThread, std::ref(hooks));
+    world::waitUntil([&] { return hooks.ready.load(); });
+    sendAltPress(VK_LMENU, 0x38, 0);
+    sendAltPress(VK_RMENU, 0x38, KEYEVENTF_EXTENDEDKEY);
+    sendAltPress(VK_RMENU, 0, 0);
+    PostThreadMessageW(hooks.threadId, WM_QUIT, 0, 0);
+    hooks.thread.join();
+    std::string out;
+    std::lock_guard<std::mutex> guard(seenGuard);
+    const char* names[] = {"left.down", "left.up",   "right.down",
+                           "right.up",  "bare.down", "bare.up"};
+    for (size_t i = 0; i < std::size(names); ++i) {
+        note(out, names[i], i < scanEvents.size() ? scanEvents[i] : "none");
+    }
+    note(out, "events", static_cast<long long>(scanEvents.size()));
+    return out;
+}
+
+// The keyboard's settings as the hook thread reads them: the repeat delay a
+// step from 0 to 3, FilterKeys for a record of the right size only.
+std::string keyboardSettings() {
+    std::string out;
+    int delay = -1;
+    note(out, "delay", SystemParametersInfoW(SPI_GETKEYBOARDDELAY, 0, &delay, 0));
+    note(out, "delay.inRange", delay >= 0 && delay <= 3);
+    FILTERKEYS filterKeys{};
+    filterKeys.cbSize = sizeof filterKeys;
+    filterKeys.iDelayMSec = 0xFFFFFFFF;
+    note(out, "filterKeys",
+         SystemParametersInfoW(SPI_GETFILTERKEYS, sizeof filterKeys, &filterKeys, 0));
+    note(out, "filterKeys.cbSize", filterKeys.cbSize == sizeof filterKeys);
+    note(out, "filterKeys.delayFilled", filterKeys.iDelayMSec != 0xFFFFFFFF);
+    note(out, "filterKeys.atMost20s",
+         filterKeys.iDelayMSec <= 20000 && filterKeys.iRepeatMSec <= 20000);
+    FILTERKEYS wrongSize{};
+    wrongSize.cbSize = sizeof wrongSize - 4;
+    SetLastError(0);
+    note(out, "wrongSize",
+         SystemParametersInfoW(SPI_GETFILTERKEYS, sizeof wrongSize, &wrongSize, 0));
+    return out;
+}
+
 // A thread of its own, as the hook thread raises only its own priority.
 std::string threadPriorityOfItsOwn() {
     std::string out;
@@ -272,6 +371,19 @@ void addInputCases(std::vector<ContractCase>& cases) {
          "down=0x12/0x30 up=0x12/0x90 events=2",
          "held.0x12=1 held.0xA4=1 held.0xA5=0 after.0x12=0 after.0xA4=0 after.0xA5=0 "
          "down=0x12/0x10 up=0x12/0x90 events=2"});
+    cases.push_back(
+        {"an Alt key sent with a scan code reaches the hook with it, the right Alt marked "
+         "extended only when the sender says so",
+         altSentWithItsScanCode,
+         "left.down=0xA4/0x38/0x30 left.up=0xA4/0x38/0x90 right.down=0xA5/0x38/0x31 "
+         "right.up=0xA5/0x38/0x91 bare.down=0xA5/0x00/0x30 bare.up=0xA5/0x00/0x90 events=6",
+         "left.down=0xA4/0x38/0x10 left.up=0xA4/0x38/0x90 right.down=0xA5/0x38/0x11 "
+         "right.up=0xA5/0x38/0x91 bare.down=0xA5/0x00/0x10 bare.up=0xA5/0x00/0x90 events=6"});
+    cases.push_back({"the keyboard's repeat delay and FilterKeys read as settings",
+                     keyboardSettings,
+                     "delay=1 delay.inRange=1 filterKeys=1 filterKeys.cbSize=1 "
+                     "filterKeys.delayFilled=1 filterKeys.atMost20s=1 wrongSize=0",
+                     ""});
     cases.push_back(
         {"a thread raises its own priority to the highest of its class and back; a "
          "level out of range is refused",

@@ -110,6 +110,73 @@ INSTANTIATE_TEST_SUITE_P(
         return "HookThreadAfterKey" + std::to_string(info.param.hookThreadAfterStep);
     });
 
+// The Alt key as the keyboard sends it: its scan code, and the right Alt
+// marked extended (its code comes after the 0xE0 prefix).
+struct PhysicalAltCase {
+    const char* name;
+    DWORD altKey;
+    int hookThreadAfterStep;  // 2: the mask goes out before Alt is let go; 3: after
+    DWORD scanCode;
+    bool extended;
+};
+
+void PrintTo(const PhysicalAltCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class AltKeyUpAsSentTest : public AltMaskTest,
+                           public ::testing::WithParamInterface<PhysicalAltCase> {
+protected:
+    // The Alt key events that reached notepad, in order.
+    std::vector<sim::KeyDelivery> altKeysNotepadReceived() const {
+        std::vector<sim::KeyDelivery> keys;
+        for (const sim::KeyDelivery& key : sim::deliveredKeys()) {
+            const bool alt = key.virtualKey == VK_MENU || key.virtualKey == VK_LMENU ||
+                             key.virtualKey == VK_RMENU;
+            if (key.window == notepad && alt) keys.push_back(key);
+        }
+        return keys;
+    }
+};
+
+// A program that reads scan codes (a remote desktop, a virtual machine, a
+// game) sees Alt go up only from a key-up with Alt's scan code; the right
+// Alt's also carries the extended mark.
+TEST_P(AltKeyUpAsSentTest, RolledAltTab_TheWindowInFrontGetsAltUpWithItsScanCodeAndFlags) {
+    const PhysicalAltCase& c = GetParam();
+    const std::vector<std::pair<DWORD, bool>> keys = {
+        {c.altKey, true}, {VK_TAB, true}, {c.altKey, false}, {VK_TAB, false}};
+    for (size_t step = 0; step < keys.size(); ++step) {
+        sim::pressKey(keys[step].first, keys[step].second);
+        if (static_cast<int>(step) + 1 == c.hookThreadAfterStep) hookThreadsTurn();
+    }
+    hookThreadsTurn();
+
+    const std::vector<sim::KeyDelivery> alt = altKeysNotepadReceived();
+    ASSERT_EQ(alt.size(), 2u);
+    EXPECT_TRUE(alt[0].down);
+    EXPECT_EQ(alt[0].scanCode, c.scanCode) << "the key-down as the keyboard sent it";
+    EXPECT_FALSE(alt[1].down);
+    EXPECT_EQ(alt[1].virtualKey, c.altKey);
+    EXPECT_EQ(alt[1].scanCode, c.scanCode);
+    EXPECT_EQ(alt[1].extended, c.extended);
+    EXPECT_FALSE(sim::keyIsDown(c.altKey));
+    EXPECT_FALSE(sim::inMenuMode(notepad));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PhysicalAltKeys, AltKeyUpAsSentTest,
+    ::testing::Values(
+        PhysicalAltCase{"left Alt let go before the mask: held back", VK_LMENU, 3, 0x38, false},
+        PhysicalAltCase{"right Alt let go before the mask: held back", VK_RMENU, 3, 0x38, true},
+        PhysicalAltCase{"left Alt let go after the mask: passed on", VK_LMENU, 2, 0x38, false},
+        PhysicalAltCase{"right Alt let go after the mask: passed on", VK_RMENU, 2, 0x38, true}),
+    [](const ::testing::TestParamInfo<PhysicalAltCase>& info) {
+        const bool right = info.param.altKey == VK_RMENU;
+        const bool heldBack = info.param.hookThreadAfterStep == 3;
+        return std::string(right ? "RightAlt" : "LeftAlt") + (heldBack ? "HeldBack" : "PassedOn");
+    });
+
 TEST_F(AltMaskTest, DoubleAltTab_IsMaskedOnce_AndTheNextAltPressAgain) {
     sim::pressKey(VK_LMENU, true);
     sim::tapKey(VK_TAB);
@@ -155,6 +222,16 @@ TEST_F(AltMaskTest, BothAltKeysLetGoBeforeTheMask_AreBothUpAfterIt) {
     hookThreadsTurn();
     EXPECT_FALSE(sim::keyIsDown(VK_LMENU));
     EXPECT_FALSE(sim::keyIsDown(VK_RMENU));
+    const std::vector<sim::KeyDelivery> keys = sim::deliveredKeys();
+    ASSERT_GE(keys.size(), 2u);
+    const sim::KeyDelivery& leftUp = keys[keys.size() - 2];
+    const sim::KeyDelivery& rightUp = keys.back();
+    EXPECT_EQ(leftUp.virtualKey, static_cast<DWORD>(VK_LMENU));
+    EXPECT_FALSE(leftUp.extended) << "each key-up keeps its own flags";
+    EXPECT_EQ(rightUp.virtualKey, static_cast<DWORD>(VK_RMENU));
+    EXPECT_TRUE(rightUp.extended);
+    EXPECT_EQ(leftUp.scanCode, 0x38u);
+    EXPECT_EQ(rightUp.scanCode, 0x38u);
 
     sim::pressKey(VK_LMENU, true);
     EXPECT_TRUE(sim::pressKey(VK_TAB, true));

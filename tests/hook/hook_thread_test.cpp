@@ -41,6 +41,21 @@ TEST_F(HookThreadTest, StartedHookThread_SwallowsAltTab_UntilItsQueueEnds) {
     EXPECT_EQ(switchSignals.pressCount.load(), 0);
 }
 
+// Settings read before the first key: with FilterKeys' repeat delay of 5 s,
+// a Tab held with Alt from the very start is one press.
+TEST_F(HookThreadTest, StartedHookThread_TakesTheRepeatBoundFromTheKeyboardSettings) {
+    sim::setFilterKeys({sizeof(FILTERKEYS), FKF_AVAILABLE | FKF_FILTERKEYSON, 1000, 5000, 500, 0});
+    startHookThread();
+    ASSERT_TRUE(hookThreadReady());
+
+    sim::pressKey(VK_LMENU, true);
+    EXPECT_TRUE(sim::pressKey(VK_TAB, true));
+    sim::advance(5'000 * kMs);
+    EXPECT_TRUE(sim::pressKey(VK_TAB, true));
+    EXPECT_EQ(switchSignals.pressCount.load(), 1);
+    sim::reset();
+}
+
 // The death tests run the failing start in a child process; the child reports
 // the error box it was shown on standard error, next to the log line.
 void reportBoxesOnStandardError() {

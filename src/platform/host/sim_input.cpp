@@ -53,9 +53,17 @@ struct KeyPair {
 constexpr KeyPair keyPairs[] = {
     {VK_SHIFT, 0xA0, 0xA1}, {VK_CONTROL, 0xA2, VK_RCONTROL}, {VK_MENU, VK_LMENU, VK_RMENU}};
 
-// A key of the right-hand group, whichever way the event came.
+// A key of the right-hand group on the user's keyboard.
 bool rightHandKey(DWORD virtualKey) {
     return virtualKey == VK_RMENU || virtualKey == VK_RCONTROL;
+}
+
+// The scan code the user's keyboard sends for the keys the simulation names
+// one; the right Alt sends the left one's code after the 0xE0 prefix.
+DWORD keyboardScanCode(DWORD virtualKey) {
+    if (virtualKey == VK_TAB) return 0x0F;
+    if (isAltKey(virtualKey)) return 0x38;
+    return 0;
 }
 
 void updateKeyStateLocked(DWORD virtualKey, bool down, bool extended) {
@@ -132,7 +140,7 @@ bool processKey(DWORD virtualKey, bool down, DWORD scanCode, bool extended, bool
     std::lock_guard<std::mutex> guard(simMutex());
     const bool wasDown = state().keyDown[virtualKey & 0xFF];
     updateKeyStateLocked(virtualKey, down, extended);
-    keyReachedWindowLocked(virtualKey, down, wasDown);
+    keyReachedWindowLocked(virtualKey, down, wasDown, scanCode, extended);
     return false;
 }
 
@@ -199,11 +207,13 @@ LRESULT WINAPI CallNextHookEx(HHOOK hook, int, WPARAM wParam, LPARAM lParam) {
 void WINAPI keybd_event(BYTE virtualKey, BYTE scanCode, DWORD flags, ULONG_PTR extraInfo) {
     {
         std::lock_guard<std::mutex> guard(simMutex());
-        state().syntheticKeys.push_back({virtualKey, flags});
+        state().syntheticKeys.push_back({virtualKey, flags, scanCode});
         state().keyTapSinceRequest = true;
     }
+    // The event is what the caller says: its scan code as given, extended only
+    // when flagged, whatever the virtual key.
     processKey(virtualKey, (flags & KEYEVENTF_KEYUP) == 0, scanCode,
-               (flags & KEYEVENTF_EXTENDEDKEY) != 0 || rightHandKey(virtualKey), true, extraInfo);
+               (flags & KEYEVENTF_EXTENDEDKEY) != 0, true, extraInfo);
 }
 
 SHORT WINAPI GetAsyncKeyState(int virtualKey) {
@@ -216,12 +226,13 @@ namespace sim {
 
 bool pressKey(DWORD virtualKey, bool down) {
     userInput(isAltKey(virtualKey) && down);
-    return processKey(virtualKey, down, 0, rightHandKey(virtualKey), false, 0);
+    return processKey(virtualKey, down, keyboardScanCode(virtualKey), rightHandKey(virtualKey),
+                      false, 0);
 }
 
 bool pressExtendedKey(DWORD virtualKey, bool down) {
     userInput(isAltKey(virtualKey) && down);
-    return processKey(virtualKey, down, 0, true, false, 0);
+    return processKey(virtualKey, down, keyboardScanCode(virtualKey), true, false, 0);
 }
 
 void tapKey(DWORD virtualKey) {

@@ -39,11 +39,12 @@ void keyForWindowLocked(HWND window, DWORD virtualKey, bool down, bool wasDown) 
 
 }  // namespace
 
-void keyReachedWindowLocked(DWORD virtualKey, bool down, bool wasDown) {
+void keyReachedWindowLocked(DWORD virtualKey, bool down, bool wasDown, DWORD scanCode,
+                            bool extended) {
     State& s = state();
     const HWND window = s.foreground;
     const bool toMenu = window != nullptr && menuWindowLocked() == window;
-    s.deliveredKeys.push_back({window, virtualKey, down, toMenu});
+    s.deliveredKeys.push_back({window, virtualKey, down, toMenu, scanCode & 0xFF, extended});
     if (toMenu) {
         keyForMenuLocked(virtualKey, down);
         s.altAloneWindow = nullptr;

@@ -179,6 +179,10 @@ struct State {
     std::vector<SyntheticKey> syntheticKeys;
     HWND altAloneWindow = nullptr;  // got an Alt key-down and no other key since
     HWND menuWindow = nullptr;      // in its menu while it holds the foreground
+    // The keyboard's settings as a fresh Windows user has them: repeat delay
+    // 1 (about 500 ms), FilterKeys available and off.
+    int keyboardDelay = 1;
+    FILTERKEYS filterKeys = {sizeof(FILTERKEYS), 0x7E, 1000, 1000, 500, 0};
 
     std::vector<MessageBoxRecord> messageBoxes;
     std::function<int(const MessageBoxRecord&)> messageBoxResponder;
@@ -294,7 +298,8 @@ int64_t nowMilliseconds();
 // A key event that got past the hooks reaches the window in front, as its
 // default window procedure takes it: Alt down and up alone open its menu.
 // `wasDown`: the key was down before this event (a repeat).
-void keyReachedWindowLocked(DWORD virtualKey, bool down, bool wasDown);
+void keyReachedWindowLocked(DWORD virtualKey, bool down, bool wasDown, DWORD scanCode,
+                            bool extended);
 HWND menuWindowLocked();  // the window in its menu, null when none
 void endMenuLocked();
 void resetClock();

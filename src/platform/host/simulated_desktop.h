@@ -216,7 +216,9 @@ void setWindowManagerPresent(bool present);
 
 // ---- Keyboard ----------------------------------------------------------------------
 
-// A key event from the user's keyboard. It runs through the installed
+// A key event from the user's keyboard. Its scan code is the key's own for
+// the keys the simulation names one (Tab 0x0F, either Alt 0x38), 0 for the
+// others; the right Alt and Ctrl come marked extended. It runs through the installed
 // low-level hooks, newest first, on the calling thread (the real system calls
 // them on the hook's thread; the chain and its answers are the same). The
 // message is WM_SYSKEYDOWN/UP for an Alt key or while an Alt key is down,
@@ -242,6 +244,10 @@ struct KeyDelivery {
     DWORD virtualKey;
     bool down;
     bool toMenu = false;  // the window was in its menu: the key went there, not to its text
+    // What the message's lParam tells beside the key: its scan code, and
+    // whether the code came after the 0xE0 prefix (the right Alt and Ctrl).
+    DWORD scanCode = 0;
+    bool extended = false;
 };
 std::vector<KeyDelivery> deliveredKeys();
 // Menu mode, as the default window procedure keeps it: a window in front
@@ -256,8 +262,19 @@ bool inMenuMode(HWND window);
 struct SyntheticKey {
     BYTE virtualKey;
     DWORD flags;
+    BYTE scanCode = 0;
 };
 std::vector<SyntheticKey> syntheticKeys();  // keybd_event calls of the product
+
+// ---- Keyboard settings ------------------------------------------------------------
+
+// The user changes a keyboard setting (the Control Panel, Settings, the
+// FilterKeys shortcut): the setting is stored and WM_SETTINGCHANGE, its
+// wParam the SPI_SET... action, goes to every top-level window of ours, as
+// SystemParametersInfo with SPIF_SENDCHANGE broadcasts it. SystemParametersInfoW
+// reads them back.
+void setKeyboardDelay(int delay);  // 0 (about 250 ms) to 3 (about 1 s)
+void setFilterKeys(const FILTERKEYS& filterKeys);
 
 // ---- Sleep, the lock screen, and hooks that Windows takes away ------------------
 

@@ -109,6 +109,7 @@ typedef intptr_t(WINAPI* FARPROC)();
 #define WM_SETFONT 0x0030
 #define WM_GETFONT 0x0031
 #define WM_QUIT 0x0012
+#define WM_SETTINGCHANGE 0x001A
 #define WM_KEYDOWN 0x0100
 #define WM_KEYUP 0x0101
 #define WM_CHAR 0x0102
@@ -191,6 +192,14 @@ typedef intptr_t(WINAPI* FARPROC)();
 #define LLKHF_UP 0x80
 #define WH_KEYBOARD_LL 13
 #define HC_ACTION 0
+
+// System settings of the keyboard.
+#define SPI_GETKEYBOARDDELAY 0x0016
+#define SPI_SETKEYBOARDDELAY 0x0017
+#define SPI_GETFILTERKEYS 0x0032
+#define SPI_SETFILTERKEYS 0x0033
+#define FKF_FILTERKEYSON 0x00000001
+#define FKF_AVAILABLE 0x00000002
 
 // Tray icons and menus.
 #define NIM_ADD 0x00000000
@@ -277,6 +286,17 @@ struct KBDLLHOOKSTRUCT {
     DWORD flags;
     DWORD time;
     ULONG_PTR dwExtraInfo;
+};
+
+// FilterKeys: the keyboard's acceptance delay, repeat delay and rate, and
+// bounce time, in milliseconds, for users who need them.
+struct FILTERKEYS {
+    UINT cbSize;
+    DWORD dwFlags;
+    DWORD iWaitMSec;
+    DWORD iDelayMSec;
+    DWORD iRepeatMSec;
+    DWORD iBounceMSec;
 };
 
 #define GUI_INMENUMODE 0x00000004
@@ -446,6 +466,8 @@ HWND WINAPI FindWindowW(LPCWSTR className, LPCWSTR windowName);
 void WINAPI keybd_event(BYTE virtualKey, BYTE scanCode, DWORD flags, ULONG_PTR extraInfo);
 SHORT WINAPI GetAsyncKeyState(int virtualKey);
 BOOL WINAPI GetGUIThreadInfo(DWORD threadId, GUITHREADINFO* info);
+// Only the keyboard's settings are modelled, and only read.
+BOOL WINAPI SystemParametersInfoW(UINT action, UINT uiParam, void* pvParam, UINT winIni);
 
 // user32: geometry (a top-level window's rectangle is in screen coordinates,
 // a child's position is given in its parent's client coordinates)
