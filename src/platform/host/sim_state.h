@@ -112,6 +112,7 @@ struct State {
     std::map<HWND, Window> windows;
     std::vector<HWND> zOrder;  // top-level, not message-only, top first
     std::map<HWND, int> queries;
+    int enumerations = 0;  // EnumWindows calls
     HWND desktopWindow = nullptr;
     HWND messageWindow = nullptr;  // the parent of message-only windows, class "Message"
     HWND shellWindow = nullptr;

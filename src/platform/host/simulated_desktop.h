@@ -86,6 +86,7 @@ void setStyle(HWND window, DWORD style);
 void setMinimised(HWND window, bool minimised);
 void setShellWindow(HWND window);
 std::vector<HWND> zOrder();  // top-level windows, top first (message-only windows excluded)
+int enumerations();          // EnumWindows calls since the reset
 // The user brings a window forward by mouse: it becomes foreground and tops
 // the z-order. Like the user's key presses, it is the last input event: a
 // key event of ours before it no longer counts.
