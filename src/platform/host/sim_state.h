@@ -148,7 +148,8 @@ struct State {
     // it answers nothing any more.
     uint64_t shellRun = newShellRun();
     std::vector<DesktopManagerObject*> desktopManagers;  // made since the reset
-    bool desktopQueriesFail = false;
+    int desktopManagerRequests = 0;                      // CoCreateInstance calls for one
+    HRESULT everyDesktopQueryAnswer = S_OK;              // a failure: what every object answers
     int shellRestartAfterQueries = -1;  // questions left before it restarts; -1: never
     int callsOnReleasedManagers = 0;
     bool comInitialised = false;
