@@ -101,8 +101,8 @@ void remakeIfDue(DesktopManagerLink& link) {
 
 }  // namespace
 
-// The manager made here is kept until a question to it fails; COM is never
-// uninitialised. Where it cannot be created (systems without virtual
+// The manager made here is kept until a question finds the shell gone; COM
+// is never uninitialised. Where it cannot be created (systems without virtual
 // desktops, Wine) nothing is written and the caller goes on without it.
 IVirtualDesktopManager* createDesktopManager(HWND foreground) {
     CoInitialize(nullptr);
