@@ -24,8 +24,17 @@ for target in "${targets[@]}"; do
   echo "== fuzz $target for $seconds s"
   mkdir -p "$build/corpus/$target"
   log="$build/$target.log"
-  if ! "$build/${target}_fuzzer" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
-      -artifact_prefix="$build/$target-" "$build/corpus/$target" "fuzz/corpus/$target" >"$log" 2>&1; then
+  # libFuzzer stops an input after 10 s (-timeout) and the run after the time
+  # given; should it not stop itself, the run is ended two minutes later.
+  status=0
+  timeout -k 10 $((seconds + 120)) "$build/${target}_fuzzer" -max_total_time="$seconds" -timeout=10 \
+    -print_final_stats=1 -artifact_prefix="$build/$target-" "$build/corpus/$target" \
+    "fuzz/corpus/$target" >"$log" 2>&1 || status=$?
+  if [ "$status" -eq 124 ]; then
+    tail -n 60 "$log"
+    echo "fuzz $target: still running $((seconds + 120)) s after it was started; stopped" >&2
+    exit 1
+  elif [ "$status" -ne 0 ]; then
     tail -n 60 "$log"
     echo "fuzz $target: a property broke; the input is saved as $build/$target-*" >&2
     exit 1

@@ -85,6 +85,7 @@ void rebuildLists(SwitchLoopState& state, HWND window, const std::string& succes
     recallTransition(state, window);
     rankCandidates(successors, state.windowList, window, state.candidateList);
     state.listsOwner = window;
+    state.listsMadeThisCycle = true;
 }
 
 CycleGoesOn onForegroundChanged(SwitchLoopState& state, HWND foreground) {

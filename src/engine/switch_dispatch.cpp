@@ -114,7 +114,6 @@ void dispatchSwitch(SwitchLoopState& state, HWND foreground) {
 // refresh listed it: it passed the cloaked-window test there.
 void activateTarget(SwitchLoopState& state, HWND target) {
     if (target == nullptr) return;  // no target: nothing to ask about
-    startDesktopQuestions(state.desktopManager);
     if (!isOnCurrentDesktop(state.desktopManager, target)) {
         writeDiagnosticLine(std::cout, kNotOnCurrentDesktopLine);
         return;

@@ -50,6 +50,7 @@ void setUpSwitchLoop(SwitchLoopState& state, IdlePrompts showIdlePrompts) {
 }
 
 void runSwitchCycle(SwitchLoopState& state) {
+    state.listsMadeThisCycle = false;
     offerIdlePrompts(state);
     const HWND foreground = GetForegroundWindow();
     if (foreground == nullptr) {

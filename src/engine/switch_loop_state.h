@@ -30,6 +30,9 @@ struct SwitchLoopState {
     // they were made anew for the switch now pending (null until then).
     HWND listsOwner = nullptr;
     HWND listsFreshFor = nullptr;
+    // The lists were made in the cycle under way (by the refresh of a window
+    // that has just come to the front), so a pending switch has them fresh.
+    bool listsMadeThisCycle = false;
     std::string currentTitle;
     std::string lastRefreshedTitle;
     std::vector<HWND> handleList;

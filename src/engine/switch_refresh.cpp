@@ -74,9 +74,13 @@ void freshenSnapshot(SwitchLoopState& state) {
 void refreshForPendingSwitch(SwitchLoopState& state, HWND foreground) {
     if (switchSignals.switchPending.load() != 1 || state.listsFreshFor == foreground) return;
     state.listsFreshFor = foreground;
-    const HWND owner = listsOwnerFor(state, foreground);
-    if (owner == nullptr) return;  // before the first refresh there are no lists to renew
-    rebuildLists(state, owner, successorsOf(state, owner));
+    // The refresh of the window that came to the front in this very cycle has
+    // just made them for it: made again they would be the same.
+    if (!state.listsMadeThisCycle || state.listsOwner != foreground) {
+        const HWND owner = listsOwnerFor(state, foreground);
+        if (owner == nullptr) return;  // before the first refresh there are no lists to renew
+        rebuildLists(state, owner, successorsOf(state, owner));
+    }
     // Only a chain of ours has corrections to come; a chain from the desktop
     // may have no snapshot yet.
     if (state.chainActive && state.snapshotOwner != nullptr) freshenSnapshot(state);

@@ -6,6 +6,7 @@
 
 #include "base/log.h"
 #include "base/utf16_to_utf8.h"
+#include "platform/clock.h"
 #include "windows/switchable_window.h"
 
 namespace {
@@ -25,6 +26,7 @@ void writeStartupMembershipLine(DesktopMembership membership) {
             writeDiagnosticLine(std::cout, kNotOnCurrentDesktopLine);
             break;
         case DesktopMembership::QueryFailed:
+        case DesktopMembership::ShellGone:
             writeDiagnosticLine(std::cerr,
                                 "Failed to check if the window is on the current virtual desktop.");
             break;
@@ -44,6 +46,22 @@ IVirtualDesktopManager* makeDesktopManager() {
     return static_cast<IVirtualDesktopManager*>(object);
 }
 
+// The failures of a call through COM to another process whose server (here
+// the shell) has ended or cut the connection. A window the shell cannot place
+// fails otherwise (TYPE_E_ELEMENTNOTFOUND for a window it has no view of).
+constexpr HRESULT kShellGoneFailures[] = {
+    static_cast<HRESULT>(0x80010108),  // RPC_E_DISCONNECTED
+    static_cast<HRESULT>(0x80010007),  // RPC_E_SERVER_DIED
+    static_cast<HRESULT>(0x80010012),  // RPC_E_SERVER_DIED_DNE
+    static_cast<HRESULT>(0x800401FD),  // CO_E_OBJNOTCONNECTED
+    static_cast<HRESULT>(0x800706BA),  // HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE)
+    static_cast<HRESULT>(0x800706BE),  // HRESULT_FROM_WIN32(RPC_S_CALL_FAILED)
+    static_cast<HRESULT>(0x800706BF),  // HRESULT_FROM_WIN32(RPC_S_CALL_FAILED_DNE)
+    // HRESULT_FROM_WIN32(ERROR_INVALID_STATE): what programs report from the
+    // manager after Explorer crashed.
+    static_cast<HRESULT>(0x8007139F),
+};
+
 // The old object answers nothing more: it is released before its successor
 // is asked anything. Only the main thread holds it.
 void remakeDesktopManager(DesktopManagerLink& link) {
@@ -53,22 +71,43 @@ void remakeDesktopManager(DesktopManagerLink& link) {
     link.lost = held && link.manager == nullptr;
 }
 
+// While the shell is away every new manager fails at once: one is made at
+// most once in kDesktopManagerRetryNs, however many windows or rounds ask.
+bool remakeAllowed(const DesktopManagerLink& link) {
+    return !link.remadeOnce || monotonicNanoseconds() - link.remadeAt >= kDesktopManagerRetryNs;
+}
+
+void remakeAfterShellGone(DesktopManagerLink& link) {
+    link.remadeOnce = true;
+    link.remadeAt = monotonicNanoseconds();
+    remakeDesktopManager(link);
+}
+
+// The shell is gone: the manager is let go, and made anew when allowed.
+void shellFoundGone(DesktopManagerLink& link) {
+    if (link.manager != nullptr) {
+        link.manager->Release();
+        link.manager = nullptr;
+        link.lost = true;
+    }
+    if (remakeAllowed(link)) remakeAfterShellGone(link);
+}
+
 // After the shell has announced a new taskbar the manager is made anew at
-// once; one lost while the shell was away is sought again once a round, in
+// once; one lost while the shell was away is sought again now and then, in
 // case the announcement never came.
 void remakeIfDue(DesktopManagerLink& link) {
     if (desktopManagerStale.exchange(false)) {
         remakeDesktopManager(link);
-    } else if (link.manager == nullptr && link.lost && !link.remakeSpent) {
-        link.remakeSpent = true;
-        remakeDesktopManager(link);
+    } else if (link.manager == nullptr && link.lost && remakeAllowed(link)) {
+        remakeAfterShellGone(link);
     }
 }
 
 }  // namespace
 
-// The manager made here is kept until a question to it fails; COM is never
-// uninitialised. Where it cannot be created (systems without virtual
+// The manager made here is kept until a question finds the shell gone; COM
+// is never uninitialised. Where it cannot be created (systems without virtual
 // desktops, Wine) nothing is written and the caller goes on without it.
 IVirtualDesktopManager* createDesktopManager(HWND foreground) {
     CoInitialize(nullptr);
@@ -84,34 +123,41 @@ IVirtualDesktopManager* createDesktopManager(HWND foreground) {
 DesktopMembership desktopMembership(IVirtualDesktopManager* manager, HWND window) {
     if (manager == nullptr) return DesktopMembership::OnCurrentDesktop;
     BOOL onCurrentDesktop = FALSE;
-    if (FAILED(manager->IsWindowOnCurrentVirtualDesktop(window, &onCurrentDesktop))) {
-        return DesktopMembership::QueryFailed;
+    const HRESULT asked = manager->IsWindowOnCurrentVirtualDesktop(window, &onCurrentDesktop);
+    if (FAILED(asked)) {
+        return meansShellGone(asked) ? DesktopMembership::ShellGone
+                                     : DesktopMembership::QueryFailed;
     }
     return onCurrentDesktop ? DesktopMembership::OnCurrentDesktop
                             : DesktopMembership::OnOtherDesktop;
+}
+
+bool meansShellGone(HRESULT failure) {
+    for (HRESULT gone : kShellGoneFailures) {
+        if (failure == gone) return true;
+    }
+    return false;
 }
 
 void markDesktopManagerStale() {
     desktopManagerStale.store(true);
 }
 
-void startDesktopQuestions(DesktopManagerLink& link) {
-    link.remakeSpent = false;
-}
-
 // A window the manager cannot place is not left out: the switchable-window
 // test has already left out the windows that the shell cloaks for being on
 // another desktop, and leaving it out would make it unreachable by Alt+Tab
-// for as long as the manager fails.
+// for as long as the manager fails. Such a failure says nothing about the
+// manager, which is kept.
 bool isOnCurrentDesktop(DesktopManagerLink& link, HWND window) {
     remakeIfDue(link);
-    const DesktopMembership first = desktopMembership(link.manager, window);
-    if (first != DesktopMembership::QueryFailed)
-        return first == DesktopMembership::OnCurrentDesktop;
-    if (link.remakeSpent) return true;
-    link.remakeSpent = true;
-    remakeDesktopManager(link);
-    return desktopMembership(link.manager, window) != DesktopMembership::OnOtherDesktop;
+    DesktopMembership membership = desktopMembership(link.manager, window);
+    if (membership == DesktopMembership::ShellGone) {
+        shellFoundGone(link);
+        membership = desktopMembership(link.manager, window);
+        // A manager made anew that finds the shell gone again is let go.
+        if (membership == DesktopMembership::ShellGone) shellFoundGone(link);
+    }
+    return membership != DesktopMembership::OnOtherDesktop;
 }
 
 // The test of the window decides alone; the enumeration always goes on.
@@ -128,7 +174,6 @@ void buildWindowList(std::vector<HWND>& handleList, std::vector<WindowEntry>& wi
     handleList.clear();
     windowList.clear();
     EnumWindows(collectSwitchableWindow, reinterpret_cast<LPARAM>(&handleList));
-    startDesktopQuestions(desktopManager);
     for (HWND window : handleList) {
         if (!isOnCurrentDesktop(desktopManager, window)) continue;
         windowList.push_back(WindowEntry{window, std::string(), readWindowTitle(window)});

@@ -65,8 +65,32 @@ text_once_arrived() {
 
 # Wine programs get neither the lock (a program that outlived the run would
 # hold it) nor anything else of ours but their environment.
-e2e_wine() { WINEPREFIX="$E2E_PREFIX" DISPLAY="$E2E_DISPLAY" wine "$@" {E2E_LOCK_FD}>&-; }
-e2e_wineserver() { WINEPREFIX="$E2E_PREFIX" wineserver "$@" {E2E_LOCK_FD}>&-; }
+e2e_wine() { WINEPREFIX="$E2E_PREFIX" DISPLAY="$E2E_DISPLAY" wine "$@" {E2E_LOCK_FD}>&- {E2E_LOG_FD}>&-; }
+e2e_wineserver() { WINEPREFIX="$E2E_PREFIX" wineserver "$@" {E2E_LOCK_FD}>&- {E2E_LOG_FD}>&-; }
+# The same for the harness's own steps, which no test's time limit covers:
+# e2e_wine_within SECONDS ARGS... ends the call after that long (status 124),
+# so that a Wine that hangs stops the run with a line instead of stalling it.
+e2e_wine_within() {
+  local seconds=$1
+  shift
+  WINEPREFIX="$E2E_PREFIX" DISPLAY="$E2E_DISPLAY" timeout -k 10 "$seconds" wine "$@" \
+    {E2E_LOCK_FD}>&- {E2E_LOG_FD}>&- ||
+    e2e_step_status $? "wine $*" "$seconds"
+}
+e2e_wineserver_within() {
+  local seconds=$1
+  shift
+  WINEPREFIX="$E2E_PREFIX" timeout -k 10 "$seconds" wineserver "$@" \
+    {E2E_LOCK_FD}>&- {E2E_LOG_FD}>&- ||
+    e2e_step_status $? "wineserver $*" "$seconds"
+}
+# Passes a status on, and says so when it is timeout's: on the standard
+# error of the whole run, which the callers' redirections do not reach.
+e2e_step_status() {
+  [ "$1" -eq 124 ] && printf "the harness step '%s' took longer than %s s and was stopped\n" \
+    "$2" "$3" >&"$E2E_LOG_FD"
+  return "$1"
+}
 
 # The processes of our prefix: every one of them was started by us, directly
 # or by a program of ours (Wine's own services, what the product opened).
@@ -92,8 +116,8 @@ e2e_wineserver_pid() {
 
 # Ends the prefix's server and the processes it knows, and waits for it to go.
 e2e_end_wineserver() {
-  e2e_wineserver -k 2>/dev/null
-  e2e_wineserver -w 2>/dev/null
+  e2e_wineserver_within 60 -k 2>/dev/null
+  e2e_wineserver_within 60 -w 2>/dev/null
 }
 
 # wineserver -k ends the processes it knows; one that lost its server on the
@@ -112,7 +136,7 @@ e2e_start_xvfb() {
   local display_file=$E2E_WORK/xvfb.display
   : >"$display_file"
   Xvfb -screen 0 1280x800x24 -nolisten tcp -displayfd 3 3>"$display_file" \
-    >"$E2E_WORK/xvfb.log" 2>&1 {E2E_LOCK_FD}>&- &
+    >"$E2E_WORK/xvfb.log" 2>&1 {E2E_LOCK_FD}>&- {E2E_LOG_FD}>&- &
   E2E_XVFB_PID=$!
   if ! poll 10000 grep -q '[0-9]' "$display_file"; then
     e2e_log "Xvfb did not report a display"
@@ -131,10 +155,10 @@ e2e_prepare_prefix() {
   e2e_log "Making the Wine prefix $E2E_PREFIX (about half a minute, once)"
   rm -rf "$E2E_PREFIX"
   mkdir -p "$E2E_PREFIX"
-  e2e_wine wineboot -i </dev/null >"$E2E_WORK/wineboot.log" 2>&1 || return 1
-  e2e_wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f \
+  e2e_wine_within 600 wineboot -i </dev/null >"$E2E_WORK/wineboot.log" 2>&1 || return 1
+  e2e_wine_within 120 reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f \
     </dev/null >>"$E2E_WORK/wineboot.log" 2>&1 || return 1
-  e2e_wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1280x800 /f \
+  e2e_wine_within 120 reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1280x800 /f \
     </dev/null >>"$E2E_WORK/wineboot.log" 2>&1 || return 1
   local fonts=$E2E_PREFIX/drive_c/windows/Fonts
   mkdir -p "$fonts"
@@ -148,10 +172,10 @@ e2e_prepare_prefix() {
 # wait for Wine's background processes to let go of its output. Each step
 # has all three streams away from any pipe that a caller waits on.
 e2e_warm_up() {
-  e2e_wineserver -p </dev/null >/dev/null 2>&1
-  e2e_wine cmd /c exit </dev/null >/dev/null 2>&1
+  e2e_wineserver_within 60 -p </dev/null >/dev/null 2>&1
+  e2e_wine_within 120 cmd /c exit </dev/null >/dev/null 2>&1
   # The first window of the prefix starts the virtual desktop's explorer.
-  e2e_wine "$E2E_DRIVER" windows </dev/null >/dev/null 2>&1
+  e2e_wine_within 120 "$E2E_DRIVER" windows </dev/null >/dev/null 2>&1
 }
 
 # Our own programs and the Paint stand-in in the prefix's system folder.
@@ -179,6 +203,7 @@ e2e_start() {
   E2E_STARTED=1
   trap e2e_stop EXIT
   trap 'exit 130' INT TERM
+  exec {E2E_LOG_FD}>&2
   e2e_lock || return 1
   if [ -n "${VELMORA_E2E_DISPLAY:-}" ]; then
     E2E_DISPLAY=$VELMORA_E2E_DISPLAY  # a display of the user's: no Xvfb

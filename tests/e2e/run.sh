@@ -7,6 +7,9 @@
 # default set. Each test starts on a clean Wine desktop; its log and
 # screenshots go to BUILD_DIR/e2e-artifacts. One line per test, then
 # "e2e: N passed, N failed"; the exit code is non-zero when any failed.
+# A test that runs longer than VELMORA_E2E_CASE_LIMIT seconds (300 unless
+# set; the soak takes about 90) is stopped and fails with a line that names
+# it; what it started is ended by the next test's fresh desktop.
 set -uo pipefail
 
 if [ $# -lt 1 ]; then
@@ -60,6 +63,37 @@ print_program_streams() {
   done
 }
 
+case_limit_s=${VELMORA_E2E_CASE_LIMIT:-300}
+
+# The processes under a pid, deepest first, the pid itself last.
+descendants_and_self() {
+  local child
+  for child in $(ps -o pid= --ppid "$1" 2>/dev/null); do descendants_and_self "$child"; done
+  echo "$1"
+}
+
+# run_case NAME: the test in a subshell of its own under the time limit. A
+# test stopped at the limit gets its own processes ended here (the shell of
+# the test, a poll's sleep, a driver waiting in Wine); the Wine programs it
+# left are the prefix's, which the next fresh desktop (or the end of the
+# run) ends. The status is the test's, or 124 when it was stopped.
+run_case() {
+  local name=$1
+  ("test_$name") &
+  local case_pid=$!
+  local deadline=$(($(e2e_now_ms) + case_limit_s * 1000))
+  while kill -0 "$case_pid" 2>/dev/null && [ "$(e2e_now_ms)" -lt "$deadline" ]; do
+    sleep 0.2
+  done
+  if kill -0 "$case_pid" 2>/dev/null; then
+    echo "check failed: the test $name ran longer than its limit of ${case_limit_s} s and was stopped"
+    kill -9 $(descendants_and_self "$case_pid") 2>/dev/null
+    wait "$case_pid" 2>/dev/null
+    return 124
+  fi
+  wait "$case_pid"
+}
+
 passed=0
 failed=0
 first=1
@@ -69,7 +103,7 @@ for name in "${tests[@]}"; do
   rm -f "$E2E_WORK"/*.out "$E2E_WORK"/*.err
   first=0
   started=$(e2e_now_ms)
-  if "test_$name" >"$log" 2>&1; then
+  if run_case "$name" >"$log" 2>&1; then
     result=PASS
     passed=$((passed + 1))
   else

@@ -102,19 +102,32 @@ TEST_F(ExplorerRestartOtherDesktopTest, AfterTheRestart_AWindowOfAnotherDesktopI
     EXPECT_EQ(sim::desktopManagersHeld(), 1);
 }
 
+// Explorer back, with or without its announcement of a new taskbar reaching
+// the program: the manager is made again at once, or within five seconds.
 TEST_F(ExplorerRestartOtherDesktopTest, ExplorerAwayThenBack_TheManagerIsMadeAgain) {
-    sim::stopShell();
-    click(explorer);
-    // Nothing can tell Paint's desktop now: it counts as on this one.
-    EXPECT_TRUE(listed(loop.windowList, paint));
-    EXPECT_EQ(sim::desktopManagersHeld(), 0);
+    for (const bool announced : {true, false}) {
+        SCOPED_TRACE(announced ? "announced" : "not announced");
+        sim::stopShell();
+        click(explorer);
+        // Nothing can tell Paint's desktop now: it counts as on this one.
+        EXPECT_TRUE(listed(loop.windowList, paint));
+        EXPECT_EQ(sim::desktopManagersHeld(), 0);
 
-    sim::restartShell();
-    click(notepad);
+        sim::restartShell();
+        if (announced) markDesktopManagerStale();
+        click(notepad);
+        EXPECT_EQ(listed(loop.windowList, paint), !announced);
+        if (!announced) {
+            sim::advance(5 * kSeconds);
+            click(explorer);
+            click(notepad);
+        }
 
-    EXPECT_FALSE(listed(loop.windowList, paint));
-    EXPECT_EQ(sim::desktopManagersMade(), 2);
-    EXPECT_EQ(sim::desktopManagersHeld(), 1);
+        EXPECT_FALSE(listed(loop.windowList, paint));
+        EXPECT_EQ(sim::desktopManagersHeld(), 1);
+    }
+    EXPECT_EQ(sim::desktopManagersMade(), 3);
+    EXPECT_EQ(sim::callsOnReleasedManagers(), 0);
 }
 
 }  // namespace

@@ -332,8 +332,8 @@ INSTANTIATE_TEST_SUITE_P(
                    &DemoAppsScenario::explorer, ""},
         TargetCase{"FirstOnAnotherDesktop", [](HWND paint, HWND) { sim::moveToDesktop(paint, 1); },
                    true, &DemoAppsScenario::notepad, kOtherDesktopLine},
-        // Asked again of a manager made anew, which fails too: the desktop
-        // cannot be told, and the refresh found the window uncloaked.
+        // The manager cannot place the window: its desktop cannot be told,
+        // and the refresh found the window uncloaked.
         TargetCase{"MembershipQueryFails",
                    [](HWND paint, HWND) { sim::failDesktopQuery(paint, true); }, true,
                    &DemoAppsScenario::paint, ""}),

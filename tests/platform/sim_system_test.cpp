@@ -59,6 +59,8 @@ TEST_F(SimSystemTest, DesktopManager_IsMissingWhenUnavailable) {
                                IID_IVirtualDesktopManager, &object),
               REGDB_E_CLASSNOTREG);
     EXPECT_EQ(object, nullptr);
+    EXPECT_EQ(sim::desktopManagerRequests(), 1) << "a refused request is counted too";
+    EXPECT_EQ(sim::desktopManagersMade(), 0);
 }
 
 TEST_F(SimSystemTest, DesktopManager_PlacesWindowsOnTheirDesktops_AndFailsForDeadOnes) {
@@ -80,10 +82,29 @@ TEST_F(SimSystemTest, DesktopManager_PlacesWindowsOnTheirDesktops_AndFailsForDea
     sim::setCurrentDesktop(1);
     EXPECT_EQ(manager->IsWindowOnCurrentVirtualDesktop(there, &onCurrent), S_OK);
     EXPECT_TRUE(onCurrent);
-    EXPECT_EQ(manager->IsWindowOnCurrentVirtualDesktop(broken, &onCurrent), E_FAIL);
+    EXPECT_EQ(manager->IsWindowOnCurrentVirtualDesktop(broken, &onCurrent), TYPE_E_ELEMENTNOTFOUND);
     EXPECT_TRUE(FAILED(manager->IsWindowOnCurrentVirtualDesktop(gone, &onCurrent)));
     EXPECT_TRUE(FAILED(manager->IsWindowOnCurrentVirtualDesktop(nullptr, &onCurrent)));
     EXPECT_EQ(sim::desktopQueries(), 6);
+}
+
+// A manager whose connection is cut answers every question with that
+// failure, and so does every one made while it lasts.
+TEST_F(SimSystemTest, DesktopManager_FailsEveryQuestionWhenAskedTo_NewObjectsToo) {
+    IVirtualDesktopManager* manager = createManager();
+    ASSERT_NE(manager, nullptr);
+    HWND here = sim::addAppWindow(L"Here", L"C:\\here.exe");
+    sim::failEveryDesktopQuery(RPC_E_DISCONNECTED);
+
+    BOOL onCurrent = FALSE;
+    EXPECT_EQ(manager->IsWindowOnCurrentVirtualDesktop(here, &onCurrent), RPC_E_DISCONNECTED);
+    IVirtualDesktopManager* another = createManager();
+    ASSERT_NE(another, nullptr) << "the object is still made";
+    EXPECT_EQ(another->IsWindowOnCurrentVirtualDesktop(here, &onCurrent), RPC_E_DISCONNECTED);
+
+    sim::failEveryDesktopQuery(S_OK);
+    EXPECT_EQ(another->IsWindowOnCurrentVirtualDesktop(here, &onCurrent), S_OK);
+    EXPECT_TRUE(onCurrent);
 }
 
 NOTIFYICONDATAW trayIcon(HWND window, const wchar_t* tip) {

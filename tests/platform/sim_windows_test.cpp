@@ -200,9 +200,11 @@ TEST_F(SimWindowsTest, EnumWindows_OffersTopLevelWindowsTopFirst_AndStopsWhenAsk
     sim::setStyle(hidden, 0);
 
     std::vector<HWND> seen;
+    EXPECT_EQ(sim::enumerations(), 0);
     EXPECT_FALSE(EnumWindows(collect, reinterpret_cast<LPARAM>(&seen)));
     EXPECT_EQ(seen, (std::vector<HWND>{hidden, top, middle}));
     EXPECT_EQ(sim::zOrder(), (std::vector<HWND>{hidden, top, middle, bottom}));
+    EXPECT_EQ(sim::enumerations(), 1) << "every call is counted";
 }
 
 BOOL CALLBACK destroyNextAndRead(HWND window, LPARAM parameter) {

@@ -647,9 +647,12 @@ void RandomScenario::restartExplorer() {
         note("Explorer restarts after " + std::to_string(questions) + " more desktop questions");
         sim::restartShellAfterDesktopQueries(questions);
     } else {
+        // A manager cut off from the shell, or one that fails for no reason
+        // it tells.
         desktop_.managerFails = !desktop_.managerFails;
+        const HRESULT failure = chance(0.5) ? RPC_E_DISCONNECTED : E_FAIL;
         note(std::string(desktop_.managerFails ? "fail" : "mend") + " every desktop question");
-        sim::failEveryDesktopQuery(desktop_.managerFails);
+        sim::failEveryDesktopQuery(desktop_.managerFails ? failure : S_OK);
     }
 }
 

@@ -97,18 +97,18 @@ TEST_F(WindowListTest, ForegroundWindow_IsListedLikeAnyOther) {
 }
 
 // The manager's three answers, and no manager at all. A window whose
-// question fails even of a manager made anew is listed: its desktop cannot
-// be told, and the shell cloaks the windows of other desktops.
+// question fails is listed: its desktop cannot be told, and the shell cloaks
+// the windows of other desktops.
 TEST_F(WindowListTest, WindowsTheManagerPlacesOnAnotherDesktop_AreLeftOut) {
     const auto [here, elsewhere, failing] = addWindowsForTheManagersThreeAnswers();
     const int queriesBefore = sim::desktopQueries();
 
     EXPECT_EQ(handlesOf(build()), (std::vector<HWND>{here, failing}));
     // The switchable-window test already leaves the cloaked window of the
-    // other desktop out; the failing one is asked twice, the second time of
-    // a manager made anew.
-    EXPECT_EQ(sim::desktopQueries() - queriesBefore, 3);
-    EXPECT_EQ(sim::desktopManagersMade(), 2);
+    // other desktop out; the failing one is asked once, and its failure says
+    // nothing about the manager.
+    EXPECT_EQ(sim::desktopQueries() - queriesBefore, 2);
+    EXPECT_EQ(sim::desktopManagersMade(), 1);
     EXPECT_EQ(sim::desktopManagersHeld(), 1);
 
     // Now the failing window is the one on another desktop, and cloaked.
@@ -251,7 +251,7 @@ void PrintTo(const ManagerFault& row, std::ostream* out) {
 class ManagerFaultTest : public WindowListTest,
                          public ::testing::WithParamInterface<ManagerFault> {};
 
-TEST_P(ManagerFaultTest, EveryWindowOfThisDesktopIsListed_WithAtMostOneManagerMadeARefresh) {
+TEST_P(ManagerFaultTest, EveryWindowOfThisDesktopIsListed_WithAtMostOneManagerMadeAnew) {
     const ManagerFault& row = GetParam();
     sim::setWindowManagerPresent(false);
     const auto [here, elsewhere, failing] = addWindowsForTheManagersThreeAnswers();
@@ -283,16 +283,146 @@ INSTANTIATE_TEST_SUITE_P(
                      {1, 0},
                      1},
         ManagerFault{"ShellAway", [](HWND) { sim::stopShell(); }, true, {0, 0}, 0},
-        // A manager that fails every question, made anew or not: nothing can
-        // tell the desktops apart, and one new manager a refresh is tried.
-        ManagerFault{
-            "EveryQuestionFails", [](HWND) { sim::failEveryDesktopQuery(true); }, true, {1, 1}, 1},
+        // Every manager, new ones too, finds the shell gone: one is made anew
+        // and let go, and no other is tried in the next refresh moments later.
+        ManagerFault{"EveryQuestionFindsTheConnectionCut",
+                     [](HWND) { sim::failEveryDesktopQuery(RPC_E_DISCONNECTED); },
+                     true,
+                     {1, 0},
+                     0},
+        // A manager that fails every question for no reason of the shell's:
+        // nothing can tell the desktops apart, and it is kept.
+        ManagerFault{"EveryQuestionFails",
+                     [](HWND) { sim::failEveryDesktopQuery(E_FAIL); },
+                     true,
+                     {0, 0},
+                     1},
         ManagerFault{"OneWindowsQuestionFails",
                      [](HWND failing) { sim::failDesktopQuery(failing, true); },
                      false,
-                     {1, 1},
+                     {0, 0},
                      1}),
     [](const ::testing::TestParamInfo<ManagerFault>& info) { return info.param.name; });
+
+// On a healthy desktop some windows fail on their own, all day long: the
+// shell has no view of a window just started, nor of some tool windows.
+TEST_F(WindowListTest, AWindowTheManagerCannotPlace_KeepsTheManager_Over1000Refreshes) {
+    const auto [here, elsewhere, failing] = addWindowsForTheManagersThreeAnswers();
+    for (int refresh = 0; refresh < 1000; ++refresh) {
+        sim::advance(kSeconds);  // no bound on time hides a manager made anew
+        ASSERT_EQ(handlesOf(build()), (std::vector<HWND>{here, failing})) << "refresh " << refresh;
+    }
+    EXPECT_EQ(sim::desktopManagerRequests(), 1) << "only the one made at the start";
+    EXPECT_EQ(link.manager, manager);
+}
+
+// Which failures of a question make the manager anew: only those that say
+// the manager or the shell behind it is gone.
+struct QuestionFailure {
+    const char* name;
+    HRESULT failure;
+    bool shellGone;
+};
+
+void PrintTo(const QuestionFailure& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class QuestionFailureTest : public WindowListTest,
+                            public ::testing::WithParamInterface<QuestionFailure> {};
+
+TEST_P(QuestionFailureTest, MakesTheManagerAnew_OnlyWhenTheShellIsGone) {
+    const QuestionFailure& row = GetParam();
+    const HWND here = sim::addAppWindow(L"Here", L"C:\\Apps\\here.exe");
+    sim::failEveryDesktopQuery(row.failure);
+    EXPECT_EQ(desktopMembership(manager, here),
+              row.shellGone ? DesktopMembership::ShellGone : DesktopMembership::QueryFailed);
+
+    EXPECT_EQ(handlesOf(build()), (std::vector<HWND>{here}));
+    EXPECT_EQ(sim::desktopManagerRequests(), row.shellGone ? 2 : 1);
+    EXPECT_EQ(sim::callsOnReleasedManagers(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, QuestionFailureTest,
+    ::testing::Values(
+        QuestionFailure{"ElementNotFound", TYPE_E_ELEMENTNOTFOUND, false},
+        QuestionFailure{"Unspecified", E_FAIL, false},
+        QuestionFailure{"InvalidArgument", E_INVALIDARG, false},
+        QuestionFailure{"InvalidHandle", E_HANDLE, false},
+        QuestionFailure{"Disconnected", RPC_E_DISCONNECTED, true},
+        QuestionFailure{"ServerDied", static_cast<HRESULT>(0x80010007), true},
+        QuestionFailure{"ServerDiedCallNotRun", static_cast<HRESULT>(0x80010012), true},
+        QuestionFailure{"ObjectNotConnected", static_cast<HRESULT>(0x800401FD), true},
+        QuestionFailure{"RpcServerUnavailable", static_cast<HRESULT>(0x800706BA), true},
+        QuestionFailure{"RpcCallFailed", static_cast<HRESULT>(0x800706BE), true},
+        QuestionFailure{"RpcCallFailedNotRun", static_cast<HRESULT>(0x800706BF), true},
+        QuestionFailure{"InvalidStateAfterTheShellCrashed", static_cast<HRESULT>(0x8007139F),
+                        true}),
+    [](const ::testing::TestParamInfo<QuestionFailure>& info) { return info.param.name; });
+
+// While the shell is away, refreshes come one after another (every Alt+Tab,
+// every window brought forward); a manager is sought at most once in five
+// seconds of them, whether none can be made or each made finds it gone.
+struct ShellAway {
+    const char* name;
+    std::function<void()> away;
+    std::function<void()> back;
+};
+
+void PrintTo(const ShellAway& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class ShellAwayTest : public WindowListTest, public ::testing::WithParamInterface<ShellAway> {};
+
+TEST_P(ShellAwayTest, AManagerIsSoughtAtMostOnceInFiveSeconds_AndMadeAgainOnceItIsBack) {
+    const ShellAway& row = GetParam();
+    sim::setWindowManagerPresent(false);
+    const auto [here, elsewhere, failing] = addWindowsForTheManagersThreeAnswers();
+    sim::failDesktopQuery(failing, false);
+    row.away();
+    const int requestsBefore = sim::desktopManagerRequests();
+
+    // 19 s of refreshes 100 ms apart: one is sought at 0, 5, 10 and 15 s.
+    for (int refresh = 0; refresh < 190; ++refresh) {
+        ASSERT_EQ(handlesOf(build()), (std::vector<HWND>{here, elsewhere, failing}))
+            << "nothing tells the desktops apart, at refresh " << refresh;
+        sim::advance(100 * kMs);
+    }
+    EXPECT_EQ(sim::desktopManagerRequests() - requestsBefore, 4);
+
+    row.back();
+    build();
+    EXPECT_EQ(sim::desktopManagersHeld(), 0) << "not before five seconds since the last";
+    sim::advance(kSeconds);
+    EXPECT_EQ(handlesOf(build()), (std::vector<HWND>{here, failing}));
+    EXPECT_EQ(sim::desktopManagersHeld(), 1);
+    EXPECT_EQ(sim::callsOnReleasedManagers(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, ShellAwayTest,
+    ::testing::Values(ShellAway{"ExplorerEnded", [] { sim::stopShell(); },
+                                [] { sim::restartShell(); }},
+                      ShellAway{"EveryManagerFindsTheConnectionCut",
+                                [] { sim::failEveryDesktopQuery(RPC_E_DISCONNECTED); },
+                                [] { sim::failEveryDesktopQuery(S_OK); }}),
+    [](const ::testing::TestParamInfo<ShellAway>& info) { return info.param.name; });
+
+// The shell's announcement of a new taskbar is not held back by the bound.
+TEST_F(WindowListTest, ShellBackAndAnnounced_TheManagerIsMadeAtOnce) {
+    const HWND here = sim::addAppWindow(L"Here", L"C:\\Apps\\here.exe");
+    sim::stopShell();
+    build();
+    ASSERT_EQ(link.manager, nullptr);
+    sim::restartShell();
+    markDesktopManagerStale();
+
+    EXPECT_EQ(handlesOf(build()), (std::vector<HWND>{here}));
+    EXPECT_NE(link.manager, nullptr);
+    EXPECT_EQ(sim::desktopManagersHeld(), 1);
+}
 
 // The manager made at the start stays in use while it answers.
 TEST_F(WindowListTest, ManagerThatAnswers_IsKept) {

@@ -94,8 +94,8 @@ private:
         if (shellRun != s.shellRun || !s.shellRunning) return serverUnavailable;
         const Window* found = queryWindowLocked(window);
         if (!onCurrent) return invalidArgument;
-        if (!found) return elementNotFound;
-        if (found->failDesktop || s.desktopQueriesFail) return E_FAIL;
+        if (FAILED(s.everyDesktopQueryAnswer)) return s.everyDesktopQueryAnswer;
+        if (!found || found->failDesktop) return elementNotFound;
         *onCurrent = found->desktop == s.currentDesktop ? TRUE : FALSE;
         return S_OK;
     }
@@ -136,6 +136,7 @@ HRESULT WINAPI CoCreateInstance(REFCLSID classId, LPUNKNOWN, DWORD, REFIID inter
     if (!object) return invalidPointer;
     *object = nullptr;
     std::lock_guard<std::mutex> guard(simMutex());
+    if (sameGuid(classId, CLSID_VirtualDesktopManager)) ++state().desktopManagerRequests;
     if (!sameGuid(classId, CLSID_VirtualDesktopManager) || !state().managerAvailable)
         return REGDB_E_CLASSNOTREG;
     if (!sameGuid(interfaceId, IID_IVirtualDesktopManager)) return noInterface;
@@ -166,9 +167,9 @@ bool comInitialised() {
     return state().comInitialised;
 }
 
-void failEveryDesktopQuery(bool fail) {
+void failEveryDesktopQuery(HRESULT failure) {
     std::lock_guard<std::mutex> guard(simMutex());
-    state().desktopQueriesFail = fail;
+    state().everyDesktopQueryAnswer = failure;
 }
 
 void restartShellAfterDesktopQueries(int questions) {
@@ -179,6 +180,11 @@ void restartShellAfterDesktopQueries(int questions) {
 int desktopManagersMade() {
     std::lock_guard<std::mutex> guard(simMutex());
     return static_cast<int>(state().desktopManagers.size());
+}
+
+int desktopManagerRequests() {
+    std::lock_guard<std::mutex> guard(simMutex());
+    return state().desktopManagerRequests;
 }
 
 int desktopManagersHeld() {

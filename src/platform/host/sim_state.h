@@ -127,6 +127,7 @@ struct State {
     std::map<HWND, Window> windows;
     std::vector<HWND> zOrder;  // top-level, not message-only, top first
     std::map<HWND, int> queries;
+    int enumerations = 0;  // EnumWindows calls
     HWND desktopWindow = nullptr;
     HWND messageWindow = nullptr;  // the parent of message-only windows, class "Message"
     HWND shellWindow = nullptr;
@@ -164,7 +165,8 @@ struct State {
     // it answers nothing any more.
     uint64_t shellRun = newShellRun();
     std::vector<DesktopManagerObject*> desktopManagers;  // made since the reset
-    bool desktopQueriesFail = false;
+    int desktopManagerRequests = 0;                      // CoCreateInstance calls for one
+    HRESULT everyDesktopQueryAnswer = S_OK;              // a failure: what every object answers
     int shellRestartAfterQueries = -1;  // questions left before it restarts; -1: never
     int callsOnReleasedManagers = 0;
     bool comInitialised = false;

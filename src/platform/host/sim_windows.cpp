@@ -229,6 +229,7 @@ BOOL WINAPI EnumWindows(WNDENUMPROC callback, LPARAM parameter) {
     std::vector<HWND> snapshot;
     {
         std::lock_guard<std::mutex> guard(simMutex());
+        ++state().enumerations;
         snapshot = state().zOrder;
     }
     for (HWND window : snapshot) {
@@ -482,6 +483,11 @@ void setShellWindow(HWND window) {
 std::vector<HWND> zOrder() {
     std::lock_guard<std::mutex> guard(simMutex());
     return state().zOrder;
+}
+
+int enumerations() {
+    std::lock_guard<std::mutex> guard(simMutex());
+    return state().enumerations;
 }
 
 HWND findOwnWindow(const std::wstring& className) {

@@ -90,6 +90,7 @@ void setStyle(HWND window, DWORD style);
 void setMinimised(HWND window, bool minimised);
 void setShellWindow(HWND window);
 std::vector<HWND> zOrder();  // top-level windows, top first (message-only windows excluded)
+int enumerations();          // EnumWindows calls since the reset
 // The user brings a window forward by mouse: it becomes foreground and tops
 // the z-order. Like the user's key presses, it is the last input event: a
 // key event of ours before it no longer counts.
@@ -184,19 +185,25 @@ void setDesktopManagerAvailable(
     bool available);  // CoCreateInstance fails with REGDB_E_CLASSNOTREG when not
 void setCurrentDesktop(int desktop);
 void moveToDesktop(HWND window, int desktop);
-void failDesktopQuery(HWND window, bool fail);  // IsWindowOnCurrentVirtualDesktop gives E_FAIL
-int desktopQueries();                           // calls made to the manager
+// IsWindowOnCurrentVirtualDesktop gives TYPE_E_ELEMENTNOTFOUND, as for a window
+// that the shell has no view of (one just started, some tool windows).
+void failDesktopQuery(HWND window, bool fail);
+int desktopQueries();  // calls made to the manager
 bool comInitialised();
 // The manager's objects belong to the shell's run that made them: after
 // stopShell or restartShell every question to one of them fails with
 // HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE), and while the shell is
 // stopped CoCreateInstance fails with the same. Windows cloaked for being on
 // another desktop stay cloaked meanwhile.
-void failEveryDesktopQuery(bool fail);  // every object, new ones too, gives E_FAIL
+//
+// Every object, new ones too, answers every question with that failure (say
+// RPC_E_DISCONNECTED while CoCreateInstance still succeeds); S_OK: they answer.
+void failEveryDesktopQuery(HRESULT failure);
 // The shell restarts right after the manager has answered that many more
 // questions (1 or more), between one question and the next.
 void restartShellAfterDesktopQueries(int questions);
 int desktopManagersMade();      // objects CoCreateInstance gave since the reset
+int desktopManagerRequests();   // CoCreateInstance calls for one, made or refused
 int desktopManagersHeld();      // of them, not yet released
 int callsOnReleasedManagers();  // calls on an object after its last Release
 
