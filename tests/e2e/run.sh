@@ -8,8 +8,9 @@
 # screenshots go to BUILD_DIR/e2e-artifacts. One line per test, then
 # "e2e: N passed, N failed"; the exit code is non-zero when any failed.
 # A test that runs longer than VELMORA_E2E_CASE_LIMIT seconds (300 unless
-# set; the soak takes about 90) is stopped and fails with a line that names
-# it; what it started is ended by the next test's fresh desktop.
+# set; the longest, contract and soak, took 78 s and 64 s on 2 cores) is
+# stopped and fails with a line that names it; what it started is ended by
+# the next test's fresh desktop.
 set -uo pipefail
 
 if [ $# -lt 1 ]; then
