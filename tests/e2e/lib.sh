@@ -28,6 +28,7 @@ declare -A E2E_PIDS=()
 E2E_XVFB_PID=""
 E2E_DISPLAY=""
 E2E_STARTED=0
+E2E_LOCKED=0  # set once this run holds the prefix's lock
 
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
@@ -218,18 +219,22 @@ e2e_start() {
 # One harness at a time per prefix: a second run waits for the first.
 e2e_lock() {
   exec {E2E_LOCK_FD}>"$E2E_ROOT/lock"
-  flock -n "$E2E_LOCK_FD" && return 0
-  e2e_log "waiting for another run on $E2E_PREFIX to end"
-  if ! flock -w 900 "$E2E_LOCK_FD"; then
-    e2e_log "another run holds $E2E_ROOT/lock"
-    return 1
+  if ! flock -n "$E2E_LOCK_FD"; then
+    e2e_log "waiting for another run on $E2E_PREFIX to end"
+    if ! flock -w 900 "$E2E_LOCK_FD"; then
+      e2e_log "another run holds $E2E_ROOT/lock"
+      return 1
+    fi
   fi
+  E2E_LOCKED=1
 }
 
 e2e_stop() {
   [ "$E2E_STARTED" = 1 ] || return 0
   E2E_STARTED=0
-  e2e_end_prefix_processes
+  # The prefix's processes are another run's while that run holds the lock:
+  # a run stopped while it waited for the lock leaves them alone.
+  [ "$E2E_LOCKED" = 1 ] && e2e_end_prefix_processes
   poll 10000 e2e_no_background_left
   local name
   for name in "${!E2E_PIDS[@]}"; do kill "${E2E_PIDS[$name]}" 2>/dev/null; done
