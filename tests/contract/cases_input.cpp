@@ -150,8 +150,10 @@ size_t altEventCount() {
     return altEvents.size();
 }
 
-void runAltHookThread(HookThread& hooks) {
-    hooks.newest = SetWindowsHookExW(WH_KEYBOARD_LL, altHook, GetModuleHandleW(nullptr), 0);
+// A hook thread of the case's own: installs the hook, pumps until WM_QUIT,
+// then takes the hook away.
+void runKeyHookThread(HookThread& hooks, HOOKPROC procedure) {
+    hooks.newest = SetWindowsHookExW(WH_KEYBOARD_LL, procedure, GetModuleHandleW(nullptr), 0);
     MSG message{};
     PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
     hooks.threadId = GetCurrentThreadId();
@@ -189,7 +191,7 @@ std::string injectedGenericAlt() {
         altEvents.clear();
     }
     HookThread hooks;
-    hooks.thread = std::thread(runAltHookThread, std::ref(hooks));
+    hooks.thread = std::thread(runKeyHookThread, std::ref(hooks), altHook);
     world::waitUntil([&] { return hooks.ready.load(); });
     std::string out;
     keybd_event(VK_MENU, 0, 0, 0);
@@ -234,16 +236,6 @@ size_t scanEventCount() {
     return scanEvents.size();
 }
 
-void runScanHookThread(HookThread& hooks) {
-    hooks.newest = SetWindowsHookExW(WH_KEYBOARD_LL, scanHook, GetModuleHandleW(nullptr), 0);
-    MSG message{};
-    PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
-    hooks.threadId = GetCurrentThreadId();
-    hooks.ready = true;
-    while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
-    hooks.unhooked = UnhookWindowsHookEx(hooks.newest);
-}
-
 // One Alt press sent as given, with a key between so that no window goes
 // into its menu; waits until the hook has seen both its events.
 void sendAltPress(BYTE key, BYTE scanCode, DWORD extended) {
@@ -264,7 +256,7 @@ std::string altSentWithItsScanCode() {
         scanEvents.clear();
     }
     HookThread hooks;
-    hooks.thread = std::thread(runScanHookThread, std::ref(hooks));
+    hooks.thread = std::thread(runKeyHookThread, std::ref(hooks), scanHook);
     world::waitUntil([&] { return hooks.ready.load(); });
     sendAltPress(VK_LMENU, 0x38, 0);
     sendAltPress(VK_RMENU, 0x38, KEYEVENTF_EXTENDEDKEY);
