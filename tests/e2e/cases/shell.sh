@@ -19,7 +19,8 @@
 # 3.6 to 7 s. CHANGES are foreground_changes lines: a
 # window that took the front as it opened (a demo program slow to start on a
 # busy machine) is no switch, so the steps and what follows them skip it; the
-# walkthrough may begin at such a window all the same.
+# walkthrough may begin at such a window all the same, when no walk begins at
+# a window brought forward.
 check_walkthrough() {
   local changes=$1 start=${2:-}
   local found
@@ -34,8 +35,13 @@ check_walkthrough() {
       for (j++; j <= NR && opened[j]; j++) {}
       return j
     }
+    # A walk that begins at a window brought forward is looked for first: a
+    # window that opened and a switch 0.5 s later can pass for a first step
+    # too (seen: explorer opening, then the dialog bringing notepad forward),
+    # and would count the walk that follows as switches after it.
     END {
-      for (i = 1; i <= NR; i++) {
+      for (pass = 1; pass <= 2; pass++) for (i = 1; i <= NR; i++) {
+        if (pass == 1 && opened[i]) continue
         s[0] = i
         for (k = 1; k <= 3; k++) s[k] = next_switch(s[k - 1])
         if (s[3] > NR) break
