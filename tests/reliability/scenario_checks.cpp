@@ -360,7 +360,10 @@ void RandomScenario::checkChainStep(const CycleStart& start, const TransitionRec
     if (origin != nullptr && origin->title != chain_.originTitle) ++tally_.retitledChainSteps;
     const HWND target = moved.to.handle;
     const TransitionRecord* old = recordTitled(before, moved.from.title);
-    const bool placeLost = old != nullptr ? !holdsWindow(loop_.snapshot, old->to.handle)
+    // A record under the same title made for another window (one that shares
+    // the title and closed meanwhile, its record forgotten) is a new record.
+    const bool placeLost = old != nullptr ? old->from.handle != moved.from.handle ||
+                                                !holdsWindow(loop_.snapshot, old->to.handle)
                                           : moved.from.title == chain_.recordTitle;
     chain_.recordTitle = moved.from.title;
     if (placeLost && !chain_.corrected.empty()) {
@@ -370,6 +373,8 @@ void RandomScenario::checkChainStep(const CycleStart& start, const TransitionRec
         for (HWND window : chain_.walkable) {
             if (window == target || window == start.foreground || contains(chain_.forward, window))
                 continue;
+            // Closed or gone from the list before this correction: aside.
+            if (!isOpen(window) || !holdsWindow(loop_.snapshot, window)) continue;
             fail("within one chain of corrections from " + handleText(chain_.origin) + ", " +
                  handleText(target) + " came forward a second time before " + handleText(window) +
                  " came forward at all; the corrections brought " + handlesText(chain_.corrected) +
