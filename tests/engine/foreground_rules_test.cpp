@@ -156,12 +156,12 @@ using CloakedOwnerTest = DemoAppsScenario;
 TEST_F(CloakedOwnerTest, CloakedOwner_ItsOwnedWindowIsNoTarget_AltTabGoesOn) {
     sim::setForegroundPolicy(Policy::WindowsRules);
     const HWND owner = sim::addAppWindow(L"Player", L"C:\\Apps\\player.exe");
-    sim::WindowSpec spec;
-    spec.title = L"Player - Now Playing";
-    spec.exStyle = WS_EX_APPWINDOW;
-    spec.owner = owner;
-    GetWindowThreadProcessId(owner, &spec.processId);
-    const HWND owned = sim::addWindow(spec);
+    sim::WindowSpec ownedWindow;
+    ownedWindow.title = L"Player - Now Playing";
+    ownedWindow.exStyle = WS_EX_APPWINDOW;
+    ownedWindow.owner = owner;
+    GetWindowThreadProcessId(owner, &ownedWindow.processId);
+    const HWND owned = sim::addWindow(ownedWindow);
     sim::cloakWindow(owner, sim::Cloaker::Program);
     const HWND report = sim::addAppWindow(L"Report - Writer", L"C:\\Apps\\writer.exe");
     DWORD cloaked = 0;
