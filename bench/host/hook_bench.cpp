@@ -73,6 +73,18 @@ void BM_HookOpensASequence(benchmark::State& state) {
 }
 BENCHMARK(BM_HookOpensASequence);
 
+// Empties, untimed, the mask requests the hook posted to this thread, every
+// thousandth round, so that the queue never fills.
+void drainPostedRequestsNowAndThen(benchmark::State& state, int& posted) {
+    if (++posted < 1000) return;
+    state.PauseTiming();
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    posted = 0;
+    state.ResumeTiming();
+}
+
 // An Alt key-down, then the Tab that opens a sequence and asks the hook
 // thread (this thread here) for the Alt mask: a post to its queue, which is
 // emptied untimed now and then.
@@ -85,14 +97,7 @@ void BM_HookSwallowsTabAndAsksForTheMask(benchmark::State& state) {
         send(VK_LMENU, WM_SYSKEYDOWN, nextPressTime);
         benchmark::DoNotOptimize(send(VK_TAB, WM_SYSKEYDOWN, freshPressTime()));
         clearSwitchSignals();
-        if (++posted == 1000) {
-            state.PauseTiming();
-            MSG message;
-            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            }
-            posted = 0;
-            state.ResumeTiming();
-        }
+        drainPostedRequestsNowAndThen(state, posted);
     }
     setMaskThread(0);
     resetAltMask();
@@ -119,14 +124,7 @@ void BM_HookHoldsBackTheAltKeyUp(benchmark::State& state) {
         benchmark::DoNotOptimize(
             keyboardHookProc(HC_ACTION, WM_SYSKEYUP, reinterpret_cast<LPARAM>(&altUp)));
         clearSwitchSignals();
-        if (++posted == 1000) {
-            state.PauseTiming();
-            MSG message;
-            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            }
-            posted = 0;
-            state.ResumeTiming();
-        }
+        drainPostedRequestsNowAndThen(state, posted);
     }
     setMaskThread(0);
     resetAltMask();
