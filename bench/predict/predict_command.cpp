@@ -120,14 +120,20 @@ void printHitsAndTimeHeader(std::ostream& out, const std::string& first) {
            "switches\n";
 }
 
+// The label and the columns every table of comparisons begins with: first-press
+// hits, seconds per switch and the share not reached.
+std::string hitsTimeAndReach(const std::string& label, const Comparison& c) {
+    return padded(label, kLabelWidth) +
+           cells("%8.1f", {hitPercent(c.program), hitPercent(c.recent), hitPercent(c.oracle)}) +
+           cells("%8.2f", {secondsPerSwitch(c.program), secondsPerSwitch(c.recent),
+                           secondsPerSwitch(c.recentLooking), secondsPerSwitch(c.oracle)}) +
+           cells("%7.1f", {percent(c.program.notReached, c.program.switches),
+                           percent(c.oracle.notReached, c.oracle.switches)});
+}
+
 void printHitsAndTime(std::ostream& out, const std::string& label, const Comparison& c) {
-    out << padded(label, kLabelWidth)
-        << cells("%8.1f", {hitPercent(c.program), hitPercent(c.recent), hitPercent(c.oracle)})
-        << cells("%8.2f", {secondsPerSwitch(c.program), secondsPerSwitch(c.recent),
-                           secondsPerSwitch(c.recentLooking), secondsPerSwitch(c.oracle)})
-        << cells("%7.1f", {percent(c.program.notReached, c.program.switches),
-                           percent(c.oracle.notReached, c.oracle.switches)})
-        << cells("%8.0f", {static_cast<double>(c.program.switches)}) << "\n";
+    out << hitsTimeAndReach(label, c) << cells("%8.0f", {static_cast<double>(c.program.switches)})
+        << "\n";
 }
 
 void printEffortHeader(std::ostream& out) {
@@ -251,12 +257,7 @@ void printCountingHeader(std::ostream& out) {
 }
 
 void printCounting(std::ostream& out, const std::string& label, const Comparison& c) {
-    out << padded(label, kLabelWidth)
-        << cells("%8.1f", {hitPercent(c.program), hitPercent(c.recent), hitPercent(c.oracle)})
-        << cells("%8.2f", {secondsPerSwitch(c.program), secondsPerSwitch(c.recent),
-                           secondsPerSwitch(c.recentLooking), secondsPerSwitch(c.oracle)})
-        << cells("%7.1f", {percent(c.program.notReached, c.program.switches),
-                           percent(c.oracle.notReached, c.oracle.switches)})
+    out << hitsTimeAndReach(label, c)
         << cells("%8.1f",
                  {perSwitch(static_cast<double>(c.program.recordsKept), c.program.switches)})
         << cells("%11.1f",
