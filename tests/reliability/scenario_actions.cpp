@@ -168,11 +168,12 @@ void RandomScenario::openWindow() {
     if (owner != nullptr) {
         desc.owner = owner->handle;
         window.owned = true;
+        window.owner = owner->handle;
     }
     window.handle = sim::addWindow(desc);
     desktop_.windows.push_back(window);
     note("open " + nameOf(window));
-    if (!window.hidden && chance(0.7)) sim::clickWindow(window.handle);
+    if (!window.hidden && chance(0.7)) userClicks(window.handle);
 }
 
 // Another window of the front window's program and title: the two share what
@@ -201,7 +202,7 @@ void RandomScenario::openWindowWithTheFrontTitle() {
     window.handle = sim::addWindow(desc);
     desktop_.windows.push_back(window);
     note("open another " + nameOf(window));
-    if (chance(0.5)) sim::clickWindow(window.handle);
+    if (chance(0.5)) userClicks(window.handle);
 }
 
 // Another program opens a window behind every other one, without taking the
@@ -306,7 +307,7 @@ void RandomScenario::activateNextWindow(HWND leaving) {
         const ScenarioWindow* window = findWindow(desktop_, handle);
         if (handle == leaving || window == nullptr || window->hidden) continue;
         if (window->desktop != desktop_.currentDesktop) continue;
-        sim::clickWindow(handle);
+        userClicks(handle);
         return;
     }
     sim::clearForeground();
@@ -354,7 +355,7 @@ void RandomScenario::restoreWindow() {
     const bool activate = chance(0.7);
     note(std::string(activate ? "restore and activate " : "restore ") + nameOf(*window));
     if (activate)
-        sim::clickWindow(window->handle);
+        userClicks(window->handle);
     else
         sim::setMinimised(window->handle, false);
 }
@@ -420,11 +421,11 @@ void RandomScenario::clickSomeWindow() {
     ScenarioWindow* window = someVisibleWindow();
     if (window == nullptr) return;
     note("click " + nameOf(*window));
-    sim::clickWindow(window->handle);
+    userClicks(window->handle);
 }
 
 void RandomScenario::pressAndExpect(DWORD key, bool down, bool swallowed, const char* what) {
-    if (sim::pressKey(key, down) != swallowed) {
+    if (userPresses(key, down) != swallowed) {
         fail(std::string(what) + (swallowed ? " reached the window in front" : " was swallowed"));
     }
 }
@@ -460,7 +461,7 @@ void RandomScenario::pressAltTab(int presses, bool slowly) {
 // The Alt key-up may be held back until the hook thread has sent the mask;
 // once it has, Alt is up and the window in front is not in its menu.
 void RandomScenario::releaseAlt(DWORD alt) {
-    sim::pressKey(alt, false);
+    userPresses(alt, false);
     waitForHookThread();
     if (sim::keyIsDown(alt)) fail("Alt stayed down: its key-up was held back and never sent");
     const HWND front = GetForegroundWindow();
@@ -557,15 +558,7 @@ void RandomScenario::injectFault() {
     ScenarioWindow* window = someWindow();
     const int roll = below(8);
     if (roll == 7 || window == nullptr) {
-        const auto policy = static_cast<sim::ForegroundPolicy>(below(5));
-        note("foreground policy " + std::to_string(static_cast<int>(policy)));
-        sim::setForegroundPolicy(policy);
-        // Under the system's own rules the program in front may lock the
-        // foreground until the user's next Alt or click.
-        if (policy == sim::ForegroundPolicy::WindowsRules && chance(0.3)) {
-            note("the program in front locks the foreground");
-            sim::lockForegroundByFrontProgram();
-        }
+        changeForegroundRules();
         return;
     }
     if (roll == 0) {

@@ -96,6 +96,7 @@ RandomScenario::CycleStart RandomScenario::observeCycleStart() const {
 void RandomScenario::checkedCycle() {
     forgetClosedWindows(desktop_);
     const CycleStart start = observeCycleStart();
+    const ForegroundStart foregroundStart = observeForegroundStart();
     const std::vector<TransitionRecord> recordsBefore = loop_.transitions;
     runSwitchCycle(loop_);
     const bool dispatched = loop_.lastSwitchTime != start.lastSwitchTime;
@@ -104,6 +105,7 @@ void RandomScenario::checkedCycle() {
     tally_.dispatches += dispatched ? 1 : 0;
     tally_.refreshes += refreshed ? 1 : 0;
     if (dispatched) checkAfterDispatch();
+    checkForegroundFate(foregroundStart, dispatched);
     if (dispatched) checkCorrections(start, recordsBefore);
     followChain(start, dispatched, recordsBefore);
     if (refreshed) checkRefresh(start, dispatched);

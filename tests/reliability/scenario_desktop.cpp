@@ -67,6 +67,16 @@ bool isOpen(HWND handle) {
     return std::find(open.begin(), open.end(), handle) != open.end();
 }
 
+bool ownedBy(const ScenarioDesktop& desktop, HWND window, HWND owner) {
+    for (int depth = 0; depth < 64 && window != nullptr; ++depth) {
+        const ScenarioWindow* found = findWindow(desktop, window);
+        if (found == nullptr) return false;
+        window = found->owner;
+        if (window == owner) return true;
+    }
+    return false;
+}
+
 void forgetClosedWindows(ScenarioDesktop& desktop) {
     const std::vector<HWND> open = sim::zOrder();
     auto closed = [&](const ScenarioWindow& window) {

@@ -17,6 +17,7 @@ struct ScenarioWindow {
     bool hidden = false;
     bool toolWindow = false;
     bool owned = false;
+    HWND owner = nullptr;  // the window that owns it, while it is owned
     bool failTitle = false;
     bool failClass = false;
     bool failDesktop = false;
@@ -40,6 +41,8 @@ const ScenarioWindow* findWindow(const ScenarioDesktop& desktop, HWND handle);
 // Forgets the windows that are no longer on the simulated desktop.
 void forgetClosedWindows(ScenarioDesktop& desktop);
 bool isOpen(HWND handle);
+// The window is owned by `owner`, directly or through windows owned in turn.
+bool ownedBy(const ScenarioDesktop& desktop, HWND window, HWND owner);
 
 // The switchable-window test and the desktop membership, as the user would
 // judge them from what they did to the window.
