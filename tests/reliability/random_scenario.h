@@ -36,15 +36,16 @@ public:
         long long successorsClosed = 0;  // learned successors closed while their record lived
         long long corrections = 0;       // records made or moved by a double press
         long long boxes = 0;
-        long long switchRefreshes = 0;      // lists made anew for a pending switch
-        long long openedBehind = 0;         // windows opened behind the one in front
-        long long chainSteps = 0;           // corrections judged by the walk of their chain
-        long long retitledChainSteps = 0;   // ... after the chain's origin took another title
-        long long switchesLanded = 0;       // a window came forward by a granted request
-        long long switchesRefused = 0;      // every request refused, the window flashed
-        long long requestsJudged = 0;       // granted requests the rules could be judged on
-        long long lockedDispatches = 0;     // dispatches while the program in front locked it
-        long long hungFrontDispatches = 0;  // dispatches away from a program that hangs
+        long long switchRefreshes = 0;       // lists made anew for a pending switch
+        long long openedBehind = 0;          // windows opened behind the one in front
+        long long chainSteps = 0;            // corrections judged by the walk of their chain
+        long long retitledChainSteps = 0;    // ... after the chain's origin took another title
+        long long switchesLanded = 0;        // a window came forward by a granted request
+        long long switchesRefused = 0;       // every request refused, the window flashed
+        long long requestsJudged = 0;        // granted requests the rules could be judged on
+        long long requestsWithoutLeave = 0;  // first requests of a cycle made with no leave
+        long long lockedDispatches = 0;      // dispatches while the program in front locked it
+        long long hungFrontDispatches = 0;   // dispatches away from a program that hangs
     };
     const Tally& tally() const { return tally_; }
 
@@ -74,6 +75,7 @@ private:
     // What the foreground's fate is judged from: the desktop's records as
     // the cycle began.
     struct ForegroundStart {
+        bool leaveRead;  // the leave and the count of keys were read as it began
         HWND foreground;
         Leave leave;
         bool locked;  // the program in front has locked the foreground
@@ -195,8 +197,8 @@ private:
     ForegroundStart observeForegroundStart();
     void checkForegroundFate(const ForegroundStart& start, bool dispatched);
     void checkRequestsAllowed(const ForegroundStart& start,
-                              const std::vector<sim::ForegroundRequest>& requests, size_t keys,
-                              size_t attaches, bool frontStayed);
+                              const std::vector<sim::ForegroundRequest>& requests, bool keysKnown,
+                              size_t keys, size_t attaches, bool frontStayed);
     void checkRefusalsFlashed(const ForegroundStart& start,
                               const std::vector<sim::ForegroundRequest>& requests,
                               const std::vector<HWND>& flashed);
@@ -223,6 +225,7 @@ private:
     Leave leave_ = Leave::None;
     size_t keysSeen_ = 0;
     size_t requestsSeen_ = 0;
+    bool inputSinceLeaveRead_ = false;  // a key of the user's went down since
     DWORD lockedBy_ = 0;                // the process that locked the foreground
     std::vector<DWORD> hungProcesses_;  // stopped answering, and for 5 s at least
 };

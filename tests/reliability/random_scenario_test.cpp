@@ -14,7 +14,8 @@
 #include <cstring>
 #include <iostream>
 #include <string>
-#include <tuple>
+#include <ostream>
+#include <vector>
 
 #include "support/environment_numbers.h"
 
@@ -54,6 +55,7 @@ void addUp(RandomScenario::Tally& total, const RandomScenario::Tally& episode) {
     total.switchesLanded += episode.switchesLanded;
     total.switchesRefused += episode.switchesRefused;
     total.requestsJudged += episode.requestsJudged;
+    total.requestsWithoutLeave += episode.requestsWithoutLeave;
     total.lockedDispatches += episode.lockedDispatches;
     total.hungFrontDispatches += episode.hungFrontDispatches;
 }
@@ -73,6 +75,7 @@ void expectTheLoopWasExercised(const RandomScenario::Tally& total, long long ste
               << " of them from an origin retitled since, " << total.switchesLanded
               << " switches landed, " << total.switchesRefused << " refused and flashed, "
               << total.requestsJudged << " granted requests judged by the rules, "
+              << total.requestsWithoutLeave << " switches that began with no leave, "
               << total.lockedDispatches << " dispatches while the front locked the foreground, "
               << total.hungFrontDispatches << " away from a program that hangs\n";
     EXPECT_GE(total.refreshes, steps / 20) << "too few refreshes";
@@ -89,6 +92,8 @@ void expectTheLoopWasExercised(const RandomScenario::Tally& total, long long ste
     EXPECT_GE(total.switchesLanded, steps / 20) << "too few switches landed";
     EXPECT_GE(total.switchesRefused, steps / 1000) << "too few switches refused";
     EXPECT_GE(total.requestsJudged, steps / 100) << "too few granted requests judged";
+    EXPECT_GE(total.requestsWithoutLeave, steps / 100)
+        << "too few switches that began with no key event of ours since the user's input";
     EXPECT_GE(total.hungFrontDispatches, steps / 1000)
         << "too few switches away from a program that hangs";
     if (rules == sim::ForegroundPolicy::WindowsRules) {
@@ -97,15 +102,31 @@ void expectTheLoopWasExercised(const RandomScenario::Tally& total, long long ste
     }
 }
 
-// A shard: the rules it runs under, and its number among the shards of all rules.
-using Shard = std::tuple<sim::ForegroundPolicy, int>;
+// A shard: the rules it runs under, and its number among the shards of those rules.
+struct Shard {
+    sim::ForegroundPolicy rules;
+    int number;
+};
+
+void PrintTo(const Shard& shard, std::ostream* out) {
+    *out << "shard " << shard.number << " under " << rulesName(shard.rules) << " rules";
+}
+
+std::vector<Shard> everyShard() {
+    std::vector<Shard> shards;
+    for (sim::ForegroundPolicy rules :
+         {sim::ForegroundPolicy::WindowsRules, sim::ForegroundPolicy::Grant}) {
+        for (int number = 0; number < kShards; ++number) shards.push_back({rules, number});
+    }
+    return shards;
+}
 
 class RandomScenarioTest : public DesktopTest, public ::testing::WithParamInterface<Shard> {};
 
 TEST_P(RandomScenarioTest, SwitchingStaysSound_UnderRandomUseAndFaults) {
-    const sim::ForegroundPolicy rules = std::get<0>(GetParam());
-    const int shard =
-        std::get<1>(GetParam()) + (rules == sim::ForegroundPolicy::Grant ? kShards : 0);
+    const sim::ForegroundPolicy rules = GetParam().rules;
+    // Each shard has seeds of its own: Wine's shards are numbered after Windows'.
+    const int shard = GetParam().number + (rules == sim::ForegroundPolicy::Grant ? kShards : 0);
     unsigned long long replaySeed = 0;
     if (numberFromEnvironment("VELMORA_RANDOM_SEED", replaySeed)) {
         if (shard != 0) GTEST_SKIP() << "replaying one seed on the first shard";
@@ -131,15 +152,11 @@ TEST_P(RandomScenarioTest, SwitchingStaysSound_UnderRandomUseAndFaults) {
     expectTheLoopWasExercised(tally, total, rules);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shards, RandomScenarioTest,
-                         ::testing::Combine(::testing::Values(sim::ForegroundPolicy::WindowsRules,
-                                                              sim::ForegroundPolicy::Grant),
-                                            ::testing::Range(0, kShards)),
+INSTANTIATE_TEST_SUITE_P(Shards, RandomScenarioTest, ::testing::ValuesIn(everyShard()),
                          [](const ::testing::TestParamInfo<Shard>& info) {
-                             const bool wine =
-                                 std::get<0>(info.param) == sim::ForegroundPolicy::Grant;
+                             const bool wine = info.param.rules == sim::ForegroundPolicy::Grant;
                              return std::string(wine ? "WineRules" : "WindowsRules") + "_Shard" +
-                                    std::to_string(std::get<1>(info.param));
+                                    std::to_string(info.param.number);
                          });
 
 }  // namespace

@@ -385,6 +385,11 @@ void RandomScenario::checkChainStep(const CycleStart& start, const TransitionRec
         }
         chain_.forward.clear();
         chain_.corrected.clear();
+    } else if (!contains(chain_.forward, start.foreground)) {
+        // The window the user stood on when this correction came (one the
+        // user reached meanwhile without ending the chain: an empty title)
+        // has come forward in this round; the walk passes over it.
+        chain_.forward.push_back(start.foreground);
     }
     chain_.forward.push_back(target);
     chain_.corrected.push_back(target);

@@ -10,6 +10,8 @@
 // requests within a cycle cannot be told, nothing is judged on it.
 #include "reliability/random_scenario.h"
 
+#include "hook/switch_signals.h"
+
 #include <algorithm>
 #include <sstream>
 
@@ -61,34 +63,41 @@ void RandomScenario::setForegroundPolicy(sim::ForegroundPolicy policy) {
     sim::setForegroundPolicy(policy);
 }
 
-// Keys of ours alone give leave; requests alone use it up; both in one
-// stretch, in an order no record tells: unknown.
+// Keys of ours alone give leave; requests or the user's input alone end it;
+// both in one stretch, in an order no record tells: unknown. The lists are
+// read only where a verdict may need them, as they grow long.
 void RandomScenario::followLeave() {
     const size_t keys = sim::syntheticKeys().size();
     const size_t requests = sim::foregroundRequests().size();
     const bool keysCame = keys > keysSeen_;
-    const bool requestsCame = requests > requestsSeen_;
-    if (keysCame && requestsCame) {
+    const bool leaveEnded = requests > requestsSeen_ || inputSinceLeaveRead_;
+    if (keysCame && leaveEnded) {
         leave_ = Leave::Unknown;
     } else if (keysCame) {
         leave_ = Leave::Given;
-    } else if (requestsCame) {
+    } else if (leaveEnded) {
         leave_ = Leave::None;
     }
     keysSeen_ = keys;
     requestsSeen_ = requests;
+    inputSinceLeaveRead_ = false;
 }
 
 // The hook thread may send its keys while the user's key is on its way:
-// then no record tells which came last.
+// then no record tells which came last. A key-up, which ends every press,
+// is followed closely; a key-down only noted.
 bool RandomScenario::userPresses(DWORD key, bool down) {
+    const bool alt = key == VK_MENU || key == VK_LMENU || key == VK_RMENU;
+    if (alt && down) lockedBy_ = 0;
+    if (down) {
+        inputSinceLeaveRead_ = true;
+        return sim::pressKey(key, down);
+    }
     followLeave();
     const bool swallowed = sim::pressKey(key, down);
     const size_t keys = sim::syntheticKeys().size();
     leave_ = keys == keysSeen_ ? Leave::None : Leave::Unknown;
     keysSeen_ = keys;
-    const bool alt = key == VK_MENU || key == VK_LMENU || key == VK_RMENU;
-    if (alt && down) lockedBy_ = 0;
     return swallowed;
 }
 
@@ -173,9 +182,13 @@ void RandomScenario::lockForegroundWhileASwitchIsDue() {
     lockedBy_ = front->processId;
 }
 
+// The leave is read for a cycle that may make a request: a switch or a
+// walkthrough step is pending.
 RandomScenario::ForegroundStart RandomScenario::observeForegroundStart() {
-    followLeave();
     ForegroundStart start{};
+    start.leaveRead =
+        switchSignals.switchPending.load() != 0 || switchSignals.demoOrderRequested.load() != 0;
+    if (start.leaveRead) followLeave();
     start.foreground = GetForegroundWindow();
     start.leave = leave_;
     const ScenarioWindow* front = findWindow(desktop_, start.foreground);
@@ -199,7 +212,9 @@ RandomScenario::ForegroundStart RandomScenario::observeForegroundStart() {
 void RandomScenario::checkForegroundFate(const ForegroundStart& start, bool dispatched) {
     const std::vector<sim::ForegroundRequest> requests =
         since(sim::foregroundRequests(), start.requests);
-    const size_t keys = sim::syntheticKeys().size() - start.keys;
+    // Keys of ours in the cycle, where the count from its start is known.
+    const bool keysKnown = start.leaveRead;
+    const size_t keys = keysKnown ? sim::syntheticKeys().size() - start.keys : 0;
     const size_t attaches = sim::attachCalls().size() - start.attaches;
     const std::vector<sim::ShowCall> shows = since(sim::showCalls(), start.shows);
     const std::vector<HWND> flashed = since(sim::flashedWindows(), start.flashes);
@@ -208,13 +223,21 @@ void RandomScenario::checkForegroundFate(const ForegroundStart& start, bool disp
     // The window in front at the start is another program's and stayed
     // where it was on the desktop: every request of the cycle met it in front
     // until one was granted.
+    // A window the product brought forward that closed in the same cycle
+    // handed the foreground on to the next window, as the system does.
+    const bool aTargetWent =
+        std::any_of(requests.begin(), requests.end(),
+                    [](const sim::ForegroundRequest& r) { return !isOpen(r.window); }) ||
+        std::any_of(shows.begin(), shows.end(),
+                    [](const sim::ShowCall& show) { return !isOpen(show.window); });
     const ScenarioWindow* was = findWindow(desktop_, before);
     const bool frontStayed = was != nullptr && !was->hidden && isOpen(before) &&
-                             !shown(shows, before, false) && start.pendingShows == 0;
+                             !shown(shows, before, false) && start.pendingShows == 0 &&
+                             !aTargetWent;
     checkNoWaitOnHungWindows(start);
     if (dispatched && start.locked) ++tally_.lockedDispatches;
     if (dispatched && start.hung) ++tally_.hungFrontDispatches;
-    checkRequestsAllowed(start, requests, keys, attaches, frontStayed);
+    checkRequestsAllowed(start, requests, keysKnown, keys, attaches, frontStayed);
     checkRefusalsFlashed(start, requests, flashed);
     const bool anyGranted = std::any_of(requests.begin(), requests.end(),
                                         [](const sim::ForegroundRequest& r) { return r.granted; });
@@ -235,7 +258,7 @@ void RandomScenario::checkForegroundFate(const ForegroundStart& start, bool disp
              handleText(before) + " to " + handleText(front));
     }
     // Leave used up or given in this cycle, for the cycles that follow.
-    followLeave();
+    if (start.leaveRead || !requests.empty()) followLeave();
 }
 
 // Judged only where the records tell: the rules in force, and for the first
@@ -243,14 +266,21 @@ void RandomScenario::checkForegroundFate(const ForegroundStart& start, bool disp
 // keys of ours and the attachments of this cycle.
 void RandomScenario::checkRequestsAllowed(const ForegroundStart& start,
                                           const std::vector<sim::ForegroundRequest>& requests,
-                                          size_t keys, size_t attaches, bool frontStayed) {
+                                          bool keysKnown, size_t keys, size_t attaches,
+                                          bool frontStayed) {
     const auto firstGranted =
         std::find_if(requests.begin(), requests.end(),
                      [](const sim::ForegroundRequest& request) { return request.granted; });
+    const bool leaveDecides = policy_ == sim::ForegroundPolicy::WindowsRules ||
+                              policy_ == sim::ForegroundPolicy::GrantAfterKeyTap;
+    if (leaveDecides && !requests.empty() && keysKnown && start.leave == Leave::None &&
+        frontStayed && !start.locked) {
+        ++tally_.requestsWithoutLeave;
+    }
     if (firstGranted == requests.end()) return;
     const bool first = firstGranted == requests.begin();
     // No key event of ours since the user's input or the last request.
-    const bool noLeave = keys == 0 && (!first || start.leave == Leave::None);
+    const bool noLeave = keysKnown && keys == 0 && (!first || start.leave == Leave::None);
     const std::string what = "the request for " + handleText(firstGranted->window) +
                              " was granted under the rules " +
                              std::to_string(static_cast<int>(policy_)) + " ";
