@@ -143,6 +143,35 @@ bool waitUntil(const std::function<bool()>& condition) {
     return true;
 }
 
+HWND openBox(const Program&, HWND owner, const std::wstring& title, bool modal) {
+    return modal ? sim::openModalDialog(owner, title, L"ContractBox")
+                 : sim::openModelessBox(owner, title, L"ContractBox");
+}
+
+void closeBox(const Program&, HWND box) {
+    sim::closeDialog(box);
+}
+
+void programShows(const Program&, HWND window, bool shown) {
+    sim::setVisible(window, shown);
+}
+
+// A key event of ours, as the real side's keybd_event: it reaches the focus
+// of the foreground thread, if anyone.
+HWND typedKeyReached(const Program& program) {
+    constexpr BYTE typedKey = 0x87;  // F24
+    keybd_event(typedKey, 0, 0, 0);
+    keybd_event(typedKey, 0, KEYEVENTF_KEYUP, 0);
+    const std::vector<sim::KeyDelivery> keys = sim::deliveredKeys();
+    for (auto key = keys.rbegin(); key != keys.rend(); ++key) {
+        if (key->virtualKey != typedKey || !key->down) continue;
+        DWORD processId = 0;
+        if (key->window) GetWindowThreadProcessId(key->window, &processId);
+        return processId == program.processId ? key->window : nullptr;
+    }
+    return nullptr;
+}
+
 void answerNextBox(const std::wstring& caption, std::function<int(HWND box)> look) {
     sim::answerMessageBoxes([caption, look](const sim::MessageBoxRecord& record) {
         HWND box = FindWindowW(L"#32770", record.caption.c_str());
