@@ -105,6 +105,9 @@ const std::vector<RandomScenario::WeightedAction>& RandomScenario::actions() {
         {2, &RandomScenario::restartExplorer},
         {2, &RandomScenario::programStopsAnswering},
         {2, &RandomScenario::lockForegroundWhileASwitchIsDue},
+        {4, &RandomScenario::openDialog},
+        {3, &RandomScenario::closeSomeDialog},
+        {3, &RandomScenario::hideOrShowWindow},
     };
     return table;
 }

@@ -147,6 +147,9 @@ private:
     void changeForegroundRules();
     void programStopsAnswering();
     void lockForegroundWhileASwitchIsDue();
+    void openDialog();
+    void closeSomeDialog();
+    void hideOrShowWindow();
 
     // Helpers of the actions.
     DWORD processFor(const std::wstring& imagePath);
@@ -156,6 +159,8 @@ private:
     void retitleAsProgramsDo(ScenarioWindow& window);
     // What the system does when the window in front goes away.
     void activateNextWindow(HWND leaving);
+    void closeAsItsProgramDoes(HWND window);
+    bool programHangs(DWORD processId) const;
     void pressAndExpect(DWORD key, bool down, bool swallowed, const char* what);
     // The user's own input, through which every key and click of the
     // scenario goes: it ends the leave a key event of ours gave, and an Alt
@@ -204,6 +209,13 @@ private:
                               const std::vector<HWND>& flashed);
     void checkLandedOnTop(HWND front);
     void checkNoWaitOnHungWindows(const ForegroundStart& start);
+    void checkPopupFate(const ForegroundStart& start,
+                        const std::vector<sim::ForegroundRequest>& requests,
+                        const std::vector<sim::ShowCall>& shows);
+    void checkHiddenLeftAlone(const std::vector<sim::ForegroundRequest>& requests,
+                              const std::vector<sim::ShowCall>& shows);
+    void checkPressFromOwnedWindow(HWND before, HWND origin,
+                                   const std::vector<sim::ForegroundRequest>& requests);
     void fail(const std::string& invariant);
 
     uint64_t seed_;

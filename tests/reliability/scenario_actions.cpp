@@ -165,7 +165,7 @@ void RandomScenario::openWindow() {
     if (window.hidden) desc.style = WS_OVERLAPPEDWINDOW;
     if (window.toolWindow) desc.exStyle = WS_EX_TOOLWINDOW | (chance(0.5) ? WS_EX_APPWINDOW : 0);
     ScenarioWindow* owner = chance(0.05) ? someWindow() : nullptr;
-    if (owner != nullptr) {
+    if (owner != nullptr && owner->box == Box::None) {
         desc.owner = owner->handle;
         window.owned = true;
         window.owner = owner->handle;
@@ -257,7 +257,7 @@ void RandomScenario::changeWindowsThenAltTab() {
         ScenarioWindow* window = someWindow();
         if (window != nullptr && window->handle != GetForegroundWindow()) {
             note("close behind " + nameOf(*window));
-            sim::destroyWindow(window->handle);
+            closeAsItsProgramDoes(window->handle);
         }
     }
     if (failure_.empty()) pressAltTab(chance(0.6) ? 1 : 2, false);
@@ -318,7 +318,7 @@ void RandomScenario::closeWindow() {
     if (window == nullptr) return;
     const HWND handle = window->handle;
     note("close " + nameOf(*window));
-    sim::destroyWindow(handle);
+    closeAsItsProgramDoes(handle);
     activateNextWindow(handle);
 }
 
@@ -340,9 +340,10 @@ void RandomScenario::closeLearnedSuccessor() {
     activateNextWindow(handle);
 }
 
+// A box is minimised and restored with its owner, never alone.
 void RandomScenario::minimiseWindow() {
     ScenarioWindow* window = someVisibleWindow();
-    if (window == nullptr) return;
+    if (window == nullptr || window->box != Box::None) return;
     const HWND handle = window->handle;
     note("minimise " + nameOf(*window));
     sim::setMinimised(handle, true);
@@ -351,7 +352,7 @@ void RandomScenario::minimiseWindow() {
 
 void RandomScenario::restoreWindow() {
     ScenarioWindow* window = someVisibleWindow();
-    if (window == nullptr) return;
+    if (window == nullptr || window->box != Box::None) return;
     const bool activate = chance(0.7);
     note(std::string(activate ? "restore and activate " : "restore ") + nameOf(*window));
     if (activate)
@@ -402,12 +403,19 @@ void RandomScenario::retitleAsProgramsDo(ScenarioWindow& window) {
     sim::setTitle(window.handle, window.title);
 }
 
+// A window goes to the other desktop with the boxes it owns.
 void RandomScenario::moveWindowToOtherDesktop() {
     ScenarioWindow* window = someWindow();
     if (window == nullptr) return;
-    window->desktop = 1 - window->desktop;
-    note("move to desktop " + std::to_string(window->desktop) + ": " + nameOf(*window));
-    sim::moveToDesktop(window->handle, window->desktop);
+    const HWND root = rootOwner(desktop_, window->handle);
+    window = findWindow(desktop_, root);
+    const int desktop = 1 - window->desktop;
+    note("move to desktop " + std::to_string(desktop) + ": " + nameOf(*window));
+    for (ScenarioWindow& member : desktop_.windows) {
+        if (!inGroupOf(desktop_, member.handle, root)) continue;
+        member.desktop = desktop;
+        sim::moveToDesktop(member.handle, desktop);
+    }
 }
 
 void RandomScenario::switchVirtualDesktop() {
@@ -562,6 +570,8 @@ void RandomScenario::injectFault() {
         return;
     }
     if (roll == 0) {
+        // A box that went on its own would leave its owner disabled for good.
+        if (window->box != Box::None) return;
         const int queries = between(0, 40);
         note("vanish after " + std::to_string(queries) + " queries: " + nameOf(*window));
         window->vanishArmed = true;

@@ -77,6 +77,38 @@ bool ownedBy(const ScenarioDesktop& desktop, HWND window, HWND owner) {
     return false;
 }
 
+HWND rootOwner(const ScenarioDesktop& desktop, HWND window) {
+    for (int depth = 0; depth < 64; ++depth) {
+        const ScenarioWindow* found = findWindow(desktop, window);
+        if (found == nullptr || found->owner == nullptr || !findWindow(desktop, found->owner))
+            return window;
+        window = found->owner;
+    }
+    return window;
+}
+
+bool inGroupOf(const ScenarioDesktop& desktop, HWND window, HWND root) {
+    return window != nullptr && (window == root || ownedBy(desktop, window, root));
+}
+
+const ScenarioWindow* boxOf(const ScenarioDesktop& desktop, HWND owner, Box kind) {
+    for (const ScenarioWindow& window : desktop.windows) {
+        if (window.owner == owner && window.box == kind) return &window;
+    }
+    return nullptr;
+}
+
+const ScenarioWindow* innermostModalBox(const ScenarioDesktop& desktop, HWND owner) {
+    const ScenarioWindow* innermost = nullptr;
+    for (int depth = 0; depth < 64; ++depth) {
+        const ScenarioWindow* next = boxOf(desktop, owner, Box::Modal);
+        if (next == nullptr) return innermost;
+        innermost = next;
+        owner = next->handle;
+    }
+    return innermost;
+}
+
 void forgetClosedWindows(ScenarioDesktop& desktop) {
     const std::vector<HWND> open = sim::zOrder();
     auto closed = [&](const ScenarioWindow& window) {

@@ -9,6 +9,10 @@
 #include "platform/host/simulated_desktop.h"
 #include "windows/window_entry.h"
 
+// A box a program shows over one of its windows: a modal one disables its
+// owner while it is up, a modeless one (Find) leaves it enabled.
+enum class Box { None, Modal, Modeless };
+
 struct ScenarioWindow {
     HWND handle = nullptr;
     DWORD processId = 0;
@@ -18,6 +22,7 @@ struct ScenarioWindow {
     bool toolWindow = false;
     bool owned = false;
     HWND owner = nullptr;  // the window that owns it, while it is owned
+    Box box = Box::None;
     bool failTitle = false;
     bool failClass = false;
     bool failDesktop = false;
@@ -43,6 +48,15 @@ void forgetClosedWindows(ScenarioDesktop& desktop);
 bool isOpen(HWND handle);
 // The window is owned by `owner`, directly or through windows owned in turn.
 bool ownedBy(const ScenarioDesktop& desktop, HWND window, HWND owner);
+// The window at the end of the chain of owners (the window itself when it
+// has none), and whether the window is it or owned by it.
+HWND rootOwner(const ScenarioDesktop& desktop, HWND window);
+bool inGroupOf(const ScenarioDesktop& desktop, HWND window, HWND root);
+// The box of that kind the window owns, if one is up.
+const ScenarioWindow* boxOf(const ScenarioDesktop& desktop, HWND owner, Box kind);
+// The last of the chain of modal boxes from the window (a box over a box),
+// where the keys go while they are up; null when none is up.
+const ScenarioWindow* innermostModalBox(const ScenarioDesktop& desktop, HWND owner);
 
 // The switchable-window test and the desktop membership, as the user would
 // judge them from what they did to the window.
