@@ -132,10 +132,10 @@ TEST_F(OpenDialogScenario, UserWentBackFromTheFindBoxToTheDocument_NotepadItself
 // from File Explorer, where the switching started, as after any switch.
 TEST_F(OpenDialogScenario, DoublePressRightAfterASwitchToADialog_MovesOnAndLearns) {
     startWith(notepad);
-    openPopup(Popup::SaveAs);
+    const HWND saveAs = openPopup(Popup::SaveAs);
     cycle();
     click(explorer);
-    ASSERT_NE(press(), explorer);
+    ASSERT_EQ(press(), saveAs);
 
     EXPECT_EQ(doublePress(), paint) << "File Explorer's next candidate";
     ASSERT_EQ(loop.transitions.size(), 1u);
