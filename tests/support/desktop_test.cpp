@@ -7,9 +7,10 @@
 
 namespace {
 
-// VELMORA_FOREGROUND_RULES=wine (set by ctest for the activation, dispatch
-// and walkthrough tests, run a second time): every foreground request granted,
-// as Wine grants them, instead of the system's own rules.
+// VELMORA_FOREGROUND_RULES=wine (set by ctest for the dispatch and
+// walkthrough tests, run a second time): every foreground request granted, as
+// Wine grants them, instead of the system's own rules. A test that sets its
+// own policy keeps it.
 bool wineForegroundAnswers() {
     const char* rules = std::getenv("VELMORA_FOREGROUND_RULES");
     return rules != nullptr && std::strcmp(rules, "wine") == 0;
