@@ -178,6 +178,7 @@ namespace sim {
 // group's last active popup when that is shown and enabled (a nested box).
 void clickWindow(HWND window) {
     std::lock_guard<std::mutex> guard(simMutex());
+    carryOutPostedShowsLocked(0);
     userInputLocked(true);
     Window* found = findWindowLocked(window);
     if (!found) return;
