@@ -133,10 +133,11 @@ unsigned ansiCodePage() {
 }
 
 // The desktop answers at once, but threads of a case (a hook's) run on
-// their own time: polled in real time, the virtual clock left alone.
+// their own time: polled in real time, the virtual clock left alone; the
+// other programs take the shows posted to them meanwhile.
 bool waitUntil(const std::function<bool()>& condition) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!condition()) {
+    for (sim::letProgramsAnswer(); !condition(); sim::letProgramsAnswer()) {
         if (std::chrono::steady_clock::now() >= deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

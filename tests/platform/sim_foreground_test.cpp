@@ -244,7 +244,11 @@ TEST_P(WindowsRulesTest, AnotherProgramsWindow_ComesForwardOnlyOnTheSystemsTerms
     BOOL answer = FALSE;
     if (ask == Ask::Request) answer = SetForegroundWindow(paint);
     if (ask == Ask::Restore) answer = ShowWindow(paint, SW_RESTORE);
-    if (ask == Ask::RestoreAsync) answer = ShowWindowAsync(paint, SW_RESTORE);
+    if (ask == Ask::RestoreAsync) {
+        answer = ShowWindowAsync(paint, SW_RESTORE);
+        EXPECT_TRUE(IsIconic(paint)) << "posted: Paint's thread has not taken it yet";
+        sim::letProgramsAnswer();
+    }
 
     EXPECT_EQ(GetForegroundWindow(), rule.granted ? paint : frontBefore);
     if (ask == Ask::Request) {
@@ -289,9 +293,13 @@ TEST_F(SimForegroundTest, Minimising_PassesTheForegroundToTheNextRestoredVisible
     EXPECT_EQ(GetForegroundWindow(), nullptr);
 }
 
-TEST_F(SimForegroundTest, Restoring_ActivatesTheWindow) {
+// Under the system's rules the restore of another program's window activates
+// it on the terms of a request: here a key tap of ours just before.
+TEST_F(SimForegroundTest, RestoringAfterAKeyTapOfOurs_ActivatesTheWindow) {
     ShowWindow(paint, SW_MINIMIZE);
     ASSERT_TRUE(IsIconic(paint));
+    keybd_event(VK_CONTROL, 0, 0, 0);
+    keybd_event(VK_CONTROL, 0, KEYEVENTF_KEYUP, 0);
     ShowWindow(paint, SW_RESTORE);
     EXPECT_FALSE(IsIconic(paint));
     EXPECT_EQ(GetForegroundWindow(), paint);

@@ -57,6 +57,9 @@ private:
     struct CycleStart {
         HWND foreground;
         std::vector<HWND> zOrder;
+        std::vector<HWND> shownOwned;  // owned windows shown, standing for their owners
+        HWND listsOwner;
+        HWND origin;  // the window the foreground one stands for: its program's
         std::string lastRefreshedTitle;
         int64_t lastSwitchTime;
         bool switchDue;
@@ -178,9 +181,11 @@ private:
     void cycles(int count);
     void checkedCycle();
     CycleStart observeCycleStart() const;
+    HWND originOfCycle(const CycleStart& start) const;
     void checkAfterDispatch();
     void checkRefresh(const CycleStart& start, bool dispatched);
     bool listsMadeForASwitch(const CycleStart& start, bool dispatched) const;
+    bool hiddenByItsProgram(HWND window) const;
     void checkSwitchLists(const CycleStart& start, bool dispatched, bool refreshed);
     bool reorderedByAWindowThatWent(const CycleStart& start,
                                     const std::vector<WindowEntry>& listed) const;

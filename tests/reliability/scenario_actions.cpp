@@ -164,8 +164,11 @@ void RandomScenario::openWindow() {
     desc.desktop = window.desktop;
     if (window.hidden) desc.style = WS_OVERLAPPEDWINDOW;
     if (window.toolWindow) desc.exStyle = WS_EX_TOOLWINDOW | (chance(0.5) ? WS_EX_APPWINDOW : 0);
+    // A program with a box up owns no other window meanwhile.
     ScenarioWindow* owner = chance(0.05) ? someWindow() : nullptr;
-    if (owner != nullptr && owner->box == Box::None) {
+    if (owner != nullptr && owner->box == Box::None &&
+        boxOf(desktop_, owner->handle, Box::Modal) == nullptr &&
+        boxOf(desktop_, owner->handle, Box::Modeless) == nullptr) {
         desc.owner = owner->handle;
         window.owned = true;
         window.owner = owner->handle;

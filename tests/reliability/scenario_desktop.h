@@ -48,9 +48,7 @@ void forgetClosedWindows(ScenarioDesktop& desktop);
 bool isOpen(HWND handle);
 // The window is owned by `owner`, directly or through windows owned in turn.
 bool ownedBy(const ScenarioDesktop& desktop, HWND window, HWND owner);
-// The window at the end of the chain of owners (the window itself when it
-// has none), and whether the window is it or owned by it.
-HWND rootOwner(const ScenarioDesktop& desktop, HWND window);
+// Whether the window is the root owner or owned by it.
 bool inGroupOf(const ScenarioDesktop& desktop, HWND window, HWND root);
 // The box of that kind the window owns, if one is up.
 const ScenarioWindow* boxOf(const ScenarioDesktop& desktop, HWND owner, Box kind);
@@ -63,10 +61,26 @@ const ScenarioWindow* innermostModalBox(const ScenarioDesktop& desktop, HWND own
 bool shouldBeListed(const ScenarioDesktop& desktop, const ScenarioWindow& window);
 // The title a refresh reads for the window: UTF-8 of its first 255 UTF-16 units.
 std::string expectedListedTitle(const ScenarioWindow& window);
-// What a refresh made with this z-order must list, top first. Windows that
-// may close mid-refresh are left out: whether they make it is up to chance.
+// The owned windows that were shown when a cycle began (IsWindowVisible: a
+// minimised owner hides them) and that stand for their owners in the order:
+// neither tool windows nor windows that may close mid-query.
+std::vector<HWND> shownOwnedWindows(const ScenarioDesktop& desktop);
+// The programs whose place in the order is up to chance: an owned window of
+// theirs may close mid-query, before or after it placed them.
+std::vector<HWND> ownersPlacedByChance(const ScenarioDesktop& desktop);
+// The top of the window's owner chain.
+HWND rootOwner(const ScenarioDesktop& desktop, HWND handle);
+// The window a refresh or a press from this window works for: the top of
+// its owner chain when that window is listed (a program's dialog stands for
+// its program), else the window itself.
+HWND expectedOrigin(const ScenarioDesktop& desktop, HWND handle);
+// What a refresh made with this z-order must list, top first, each program
+// where the highest of its shown owned windows stands when that is higher.
+// Windows that may close mid-refresh are left out: whether they make it is
+// up to chance.
 std::vector<WindowEntry> expectedWindowList(const ScenarioDesktop& desktop,
-                                            const std::vector<HWND>& zOrder);
+                                            const std::vector<HWND>& zOrder,
+                                            const std::vector<HWND>& shownOwned);
 // The listed windows without those that may close mid-refresh.
 std::vector<WindowEntry> withoutVanishing(const ScenarioDesktop& desktop,
                                           const std::vector<WindowEntry>& list);

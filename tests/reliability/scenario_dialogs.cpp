@@ -53,6 +53,7 @@ bool RandomScenario::programHangs(DWORD processId) const {
 // a modeless box. A program with a modeless box up opens no modal one, and
 // the other way round. A program that hangs opens nothing.
 void RandomScenario::openDialog() {
+    sim::letProgramsAnswer();  // the program takes what was posted to it first
     ScenarioWindow* chosen = someVisibleWindow();
     if (chosen == nullptr || programHangs(chosen->processId)) return;
     const HWND root = rootOwner(desktop_, chosen->handle);
@@ -99,6 +100,7 @@ void RandomScenario::openDialog() {
 // The program ends one of its boxes: the last of a chain of modal boxes, or
 // a modeless one. The owner of a modal one takes the keys again.
 void RandomScenario::closeSomeDialog() {
+    sim::letProgramsAnswer();
     forgetClosedWindows(desktop_);
     std::vector<HWND> boxes;
     for (const ScenarioWindow& window : desktop_.windows) {
@@ -137,6 +139,7 @@ void RandomScenario::closeAsItsProgramDoes(HWND window) {
 // A program hides its window ("close to the tray") or shows it again; now
 // and then the window hidden is one the switcher has learned as a successor.
 void RandomScenario::hideOrShowWindow() {
+    sim::letProgramsAnswer();  // a show posted before the program hides comes first
     forgetClosedWindows(desktop_);
     std::vector<ScenarioWindow*> hidden;
     std::vector<ScenarioWindow*> shown;
@@ -206,7 +209,8 @@ void RandomScenario::checkHiddenLeftAlone(const std::vector<sim::ForegroundReque
     for (const sim::ForegroundRequest& request : requests) {
         const ScenarioWindow* window = findWindow(desktop_, request.window);
         if (window != nullptr && window->hidden) {
-            fail("the switch asked for " + nameOf(*window) + ", which its program has hidden");
+            fail("the switch asked for " + nameOf(*window) + ", which its program has hidden (" +
+                 std::to_string(loop_.windowList.size()) + " windows listed)");
             return;
         }
     }

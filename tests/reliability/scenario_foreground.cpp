@@ -232,8 +232,9 @@ void RandomScenario::checkForegroundFate(const ForegroundStart& start, bool disp
                     [](const sim::ShowCall& show) { return !isOpen(show.window); });
     const ScenarioWindow* was = findWindow(desktop_, before);
     const bool frontStayed = was != nullptr && !was->hidden && isOpen(before) &&
-                             !shown(shows, before, false) && start.pendingShows == 0 &&
-                             !aTargetWent;
+                             !shown(shows, before, false) &&
+                             !shown(shows, rootOwner(desktop_, before), false) &&
+                             start.pendingShows == 0 && !aTargetWent;
     checkNoWaitOnHungWindows(start);
     if (dispatched && start.locked) ++tally_.lockedDispatches;
     if (dispatched && start.hung) ++tally_.hungFrontDispatches;

@@ -153,8 +153,10 @@ struct State {
 
     unsigned ansiCodePage = 1252;  // of narrow reads: Western Windows' unless a test sets another
 
-    ForegroundPolicy policy = ForegroundPolicy::Grant;
-    // A key event of ours since the last request and since the user's last input.
+    ForegroundPolicy policy = ForegroundPolicy::WindowsRules;
+    // A key event of ours, or the user's click in a dialog of ours, since the
+    // last request and since the user's last input elsewhere: the last input
+    // event was ours.
     bool keyTapSinceRequest = false;
     DWORD foregroundLockedBy = 0;  // the process that called LockSetForegroundWindow; 0: none
     std::vector<ForegroundRequest> foregroundRequests;
@@ -163,7 +165,7 @@ struct State {
     std::vector<HWND> flashedWindows;
     std::vector<ShowCall> showCalls;
     std::map<DWORD, int64_t> unansweringThreads;  // thread -> virtual ns since it stopped
-    std::vector<ShowCall> pendingShows;           // queued for threads that do not answer
+    std::vector<ShowCall> pendingShows;           // posted, not yet taken by the window's thread
     std::vector<HungWait> hungWaits;
     std::function<void(const std::string&)> hungWaitReporter;
 
@@ -318,6 +320,11 @@ bool waitsWhileAttachedLocked(std::string& message);
 void reportHungWait(std::unique_lock<std::mutex>& guard, const std::string& message);
 bool unansweringLocked(const Window& window);  // its thread does not answer another thread
 void forgetPendingShowsLocked(HWND window);
+// The programs take their messages: the shows posted to windows of threads
+// that answer are carried out in the order posted, those of the other
+// programs' (simulated) threads and of `waitingThread` (a thread of ours
+// that is about to wait); 0: only the other programs'.
+void carryOutPostedShowsLocked(DWORD waitingThread);
 // Puts a window into the desktop; a listed one goes on top of the z-order.
 HWND insertWindowLocked(const Window& window, bool listed);
 HWND addWindowLocked(const WindowSpec& desc);  // another program's window

@@ -21,7 +21,9 @@ namespace sim {
 
 // A fresh desktop: no processes, no windows but the desktop window (class
 // "#32769"), no shell window, no foreground window, the virtual-desktop manager
-// available with desktop 0 current, every foreground request granted, the icon
+// available with desktop 0 current, foreground requests judged by Windows' own
+// rules (ForegroundPolicy::WindowsRules; Wine's answer, every request granted,
+// is ForegroundPolicy::Grant), the icon
 // resource present, the clock at 1 s. Threads of ours blocked in GetMessageW
 // are sent WM_QUIT and waited for, so no hook survives into the next test.
 void reset();
@@ -155,7 +157,7 @@ HWND activeWindowOf(HWND window);
 // ---- Foreground requests --------------------------------------------------------
 
 enum class ForegroundPolicy {
-    Grant,               // every SetForegroundWindow succeeds
+    Grant,               // every SetForegroundWindow succeeds, as on Wine
     Refuse,              // every request is refused
     GrantAfterKeyTap,    // granted only after a synthetic key event since the last request
                          // and the user's last input
@@ -196,12 +198,20 @@ std::vector<ShowCall> showCalls();
 
 // ---- Programs that stop answering ------------------------------------------------
 
+// ShowWindowAsync posts the show to the window's thread, which carries it
+// out when it next takes its messages, never while the caller is still in
+// the call: another program's thread takes them whenever a thread of ours
+// waits (Sleep, GetMessageW, MsgWaitForMultipleObjects), when the clock is
+// advanced, before the user's next key or click, and at letProgramsAnswer;
+// a window of one of our threads takes them when that thread waits. Shows
+// are carried out in the order posted.
+void letProgramsAnswer();
 // The window's thread stops taking messages (it is busy or stuck) until
 // answerAgain. A call that waits for that thread (ShowWindow) made by another
 // thread is recorded as a wait on a hung window and reported at once, and
 // returns instead of hanging; its command is queued like an asynchronous one.
-// ShowWindowAsync is queued. IsHungAppWindow says so once the thread has not
-// answered for 5 s of the clock.
+// The shows posted to it wait until it answers again. IsHungAppWindow says so
+// once the thread has not answered for 5 s of the clock.
 void stopAnswering(HWND window);
 // The thread answers again: the queued shows take effect in order, on the
 // windows that still exist.
@@ -214,7 +224,7 @@ std::vector<HungWait> hungWaits();
 // Called outside the desktop's lock for each wait on a hung window with a
 // message naming the call and the window; host tests fail on it.
 void reportHungWaits(std::function<void(const std::string& message)> reporter);
-size_t pendingShows();  // asynchronous shows that wait for a thread to answer
+size_t pendingShows();  // shows posted that no thread has carried out yet
 
 // ---- Virtual desktops -----------------------------------------------------------
 
@@ -397,7 +407,9 @@ struct DialogRecord {
 // commands, pump the thread's queue (as the modal loop would) and so on. A
 // dialog still open when it returns is ended with -1.
 void answerDialogs(std::function<void(HWND dialog)> responder);
-INT_PTR sendDialogCommand(HWND dialog, WORD commandId);  // the user clicks a control
+// The user clicks a control: input of ours, which lets a foreground request
+// through as a key tap of ours does.
+INT_PTR sendDialogCommand(HWND dialog, WORD commandId);
 std::vector<DialogRecord> dialogs();
 bool dialogEnded(HWND dialog);
 // The welcome dialog's font draws every character this many pixels wide
