@@ -36,16 +36,18 @@ public:
         long long successorsClosed = 0;  // learned successors closed while their record lived
         long long corrections = 0;       // records made or moved by a double press
         long long boxes = 0;
-        long long switchRefreshes = 0;       // lists made anew for a pending switch
-        long long openedBehind = 0;          // windows opened behind the one in front
-        long long chainSteps = 0;            // corrections judged by the walk of their chain
-        long long retitledChainSteps = 0;    // ... after the chain's origin took another title
-        long long switchesLanded = 0;        // a window came forward by a granted request
-        long long switchesRefused = 0;       // every request refused, the window flashed
-        long long requestsJudged = 0;        // granted requests the rules could be judged on
-        long long requestsWithoutLeave = 0;  // first requests of a cycle made with no leave
-        long long lockedDispatches = 0;      // dispatches while the program in front locked it
-        long long hungFrontDispatches = 0;   // dispatches away from a program that hangs
+        long long switchRefreshes = 0;          // lists made anew for a pending switch
+        long long openedBehind = 0;             // windows opened behind the one in front
+        long long chainSteps = 0;               // corrections judged by the walk of their chain
+        long long retitledChainSteps = 0;       // ... after the chain's origin took another title
+        long long switchesLanded = 0;           // a window came forward by a granted request
+        long long switchesRefused = 0;          // every request refused, the window flashed
+        long long requestsJudged = 0;           // granted requests the rules could be judged on
+        long long requestsWithoutLeave = 0;     // first requests of a cycle made with no leave
+        long long lockedDispatches = 0;         // dispatches while the program in front locked it
+        long long hungFrontDispatches = 0;      // dispatches away from a program that hangs
+        long long switchesToAModalBox = 0;      // switches that brought a program's modal box
+        long long pressesFromOwnedWindows = 0;  // dispatches from a box or an owned window
     };
     const Tally& tally() const { return tally_; }
 

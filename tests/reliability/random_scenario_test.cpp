@@ -58,6 +58,8 @@ void addUp(RandomScenario::Tally& total, const RandomScenario::Tally& episode) {
     total.requestsWithoutLeave += episode.requestsWithoutLeave;
     total.lockedDispatches += episode.lockedDispatches;
     total.hungFrontDispatches += episode.hungFrontDispatches;
+    total.switchesToAModalBox += episode.switchesToAModalBox;
+    total.pressesFromOwnedWindows += episode.pressesFromOwnedWindows;
 }
 
 // A run that stopped refreshing or switching would prove nothing.
@@ -77,7 +79,9 @@ void expectTheLoopWasExercised(const RandomScenario::Tally& total, long long ste
               << total.requestsJudged << " granted requests judged by the rules, "
               << total.requestsWithoutLeave << " switches that began with no leave, "
               << total.lockedDispatches << " dispatches while the front locked the foreground, "
-              << total.hungFrontDispatches << " away from a program that hangs\n";
+              << total.hungFrontDispatches << " away from a program that hangs, "
+              << total.switchesToAModalBox << " switches to a program's modal box, "
+              << total.pressesFromOwnedWindows << " presses from an owned window\n";
     EXPECT_GE(total.refreshes, steps / 20) << "too few refreshes";
     EXPECT_GE(total.dispatches, steps / 20) << "too few dispatched switches";
     EXPECT_GE(total.faults, steps / 20) << "too few faults";
@@ -92,10 +96,17 @@ void expectTheLoopWasExercised(const RandomScenario::Tally& total, long long ste
     EXPECT_GE(total.switchesLanded, steps / 20) << "too few switches landed";
     EXPECT_GE(total.switchesRefused, steps / 1000) << "too few switches refused";
     EXPECT_GE(total.requestsJudged, steps / 100) << "too few granted requests judged";
-    EXPECT_GE(total.requestsWithoutLeave, steps / 100)
+    // Under Wine's rules only the stricter rules that stand in now and then
+    // depend on the leave.
+    const long long withoutLeave =
+        rules == sim::ForegroundPolicy::Grant ? steps / 500 : steps / 100;
+    EXPECT_GE(total.requestsWithoutLeave, withoutLeave)
         << "too few switches that began with no key event of ours since the user's input";
     EXPECT_GE(total.hungFrontDispatches, steps / 1000)
         << "too few switches away from a program that hangs";
+    EXPECT_GE(total.switchesToAModalBox, steps / 200) << "too few switches to a modal box";
+    EXPECT_GE(total.pressesFromOwnedWindows, steps / 200)
+        << "too few presses from a program's box or owned window";
     if (rules == sim::ForegroundPolicy::WindowsRules) {
         EXPECT_GE(total.lockedDispatches, steps / 1000)
             << "too few switches while the program in front locked the foreground";

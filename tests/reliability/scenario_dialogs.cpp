@@ -185,6 +185,7 @@ void RandomScenario::checkPopupFate(const ForegroundStart& start,
     const HWND origin = rootOwner(desktop_, before);
     const ScenarioWindow* program = findWindow(desktop_, origin);
     if (origin != before && program != nullptr && shouldBeListed(desktop_, *program)) {
+        ++tally_.pressesFromOwnedWindows;
         checkPressFromOwnedWindow(before, origin, requests);
     }
     if (front == before || front == nullptr) return;
@@ -198,9 +199,12 @@ void RandomScenario::checkPopupFate(const ForegroundStart& start,
     if (front != modal->handle && !boxRefused) {
         fail("the switch brought " + nameOf(*findWindow(desktop_, front)) +
              " forward while its program has the modal box " + nameOf(*modal) + " up");
-    } else if (front == modal->handle && sim::keyboardFocus() != front) {
-        fail("the switch brought the modal box " + nameOf(*modal) +
-             " forward, but the keys go elsewhere");
+    } else if (front == modal->handle) {
+        ++tally_.switchesToAModalBox;
+        if (sim::keyboardFocus() != front) {
+            fail("the switch brought the modal box " + nameOf(*modal) +
+                 " forward, but the keys go elsewhere");
+        }
     }
 }
 
@@ -245,7 +249,8 @@ void RandomScenario::checkPressFromOwnedWindow(
     const bool askedBack =
         std::any_of(requests.begin(), requests.end(),
                     [&](const sim::ForegroundRequest& r) { return r.window == before; });
-    if (front != before && inGroupOf(desktop_, front, origin) && !askedBack) {
+    // An owned window that closes hands the foreground to its owner.
+    if (front != before && inGroupOf(desktop_, front, origin) && !askedBack && isOpen(before)) {
         fail("a press from " + nameOf(*findWindow(desktop_, before)) + ", owned by " +
              nameOf(*findWindow(desktop_, origin)) + ", brought " +
              nameOf(*findWindow(desktop_, front)) + " of the same program forward");
