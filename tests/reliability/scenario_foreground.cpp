@@ -214,7 +214,10 @@ void RandomScenario::checkForegroundFate(const ForegroundStart& start, bool disp
         since(sim::foregroundRequests(), start.requests);
     // Keys of ours in the cycle, where the count from its start is known.
     const bool keysKnown = start.leaveRead;
-    const size_t keys = keysKnown ? sim::syntheticKeys().size() - start.keys : 0;
+    // Leave used up or given in this cycle, for the cycles that follow; the
+    // keys of the cycle are those read since its start.
+    if (start.leaveRead || !requests.empty()) followLeave();
+    const size_t keys = keysKnown ? keysSeen_ - start.keys : 0;
     const size_t attaches = sim::attachCalls().size() - start.attaches;
     const std::vector<sim::ShowCall> shows = since(sim::showCalls(), start.shows);
     const std::vector<HWND> flashed = since(sim::flashedWindows(), start.flashes);
@@ -259,8 +262,6 @@ void RandomScenario::checkForegroundFate(const ForegroundStart& start, bool disp
         fail("every request of the cycle was refused, yet the foreground moved from " +
              handleText(before) + " to " + handleText(front));
     }
-    // Leave used up or given in this cycle, for the cycles that follow.
-    if (start.leaveRead || !requests.empty()) followLeave();
 }
 
 // Judged only where the records tell: the rules in force, and for the first
