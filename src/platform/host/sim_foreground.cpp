@@ -85,6 +85,13 @@ void showLocked(HWND handle, Window& window, int command) {
             hideOwnedPopupsLocked(handle);
             moveForegroundAwayLocked(handle);
             break;
+        case SW_SHOWNOACTIVATE:
+            // "Similar to SW_SHOWNORMAL, except that the window is not
+            // activated" (ShowWindow): a minimised window is restored.
+            window.minimised = false;
+            window.style |= WS_VISIBLE;
+            showOwnedPopupsLocked(handle);
+            break;
         case SW_RESTORE:
         case SW_SHOWNORMAL:
         case SW_SHOWMAXIMIZED:
