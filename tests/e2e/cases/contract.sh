@@ -4,7 +4,8 @@
 # a folder of its own with its fixture (velmora_fixture.exe) beside it, and
 # a DLL that lies there and nowhere else (the planted one, as
 # velmora_beside.dll), as a file a web page saved beside the program.
-# VELMORA_CONTRACT_ONLY=TEXT runs only the cases whose name holds TEXT.
+# VELMORA_CONTRACT_ONLY='TEXT|TEXT...' runs only the cases whose name holds
+# one of the texts.
 
 test_contract() {
   local built=$(dirname "$E2E_FIXTURE")
@@ -16,9 +17,9 @@ test_contract() {
   mkdir -p "$folder"
   cp -f "$built/velmora_contract.exe" "$E2E_FIXTURE" "$folder/"
   cp -f "$E2E_PLANTED_DLL" "$folder/velmora_beside.dll"
-  local output status
-  output=$(e2e_wine "$folder/velmora_contract.exe" ${VELMORA_CONTRACT_ONLY:+"$VELMORA_CONTRACT_ONLY"} \
-    </dev/null 2>&1)
+  local only=() output status
+  [ -n "${VELMORA_CONTRACT_ONLY:-}" ] && IFS='|' read -ra only <<<"$VELMORA_CONTRACT_ONLY"
+  output=$(e2e_wine "$folder/velmora_contract.exe" "${only[@]}" </dev/null 2>&1)
   status=$?
   tr -d '\r' <<<"$output"
   expect_eq "$status" 0 "the contract program's exit code (1: a case disagrees)" || return 1
