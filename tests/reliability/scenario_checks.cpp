@@ -75,7 +75,10 @@ void RandomScenario::cycles(int count) {
     for (int i = 0; i < count && failure_.empty(); ++i) checkedCycle();
 }
 
+// Between two cycles the other programs have taken the shows posted to them
+// (ShowWindowAsync), as their threads do on their own time.
 RandomScenario::CycleStart RandomScenario::observeCycleStart() const {
+    sim::letProgramsAnswer();
     CycleStart start;
     start.foreground = GetForegroundWindow();
     start.zOrder = sim::zOrder();

@@ -85,7 +85,8 @@ HWND addWindow(const WindowSpec& desc);
 // Convenience: a plain switchable window of a new process with that image.
 HWND addAppWindow(const std::wstring& title, const std::wstring& imagePath);
 // A window that goes while in front (closed, or its program ended) passes
-// the foreground to the next visible, restored window in z-order.
+// the foreground to its owner when that is shown and enabled, else to the
+// next visible, restored, enabled window in z-order.
 void destroyWindow(HWND window);
 void setTitle(HWND window, const std::wstring& title);
 void setStyle(HWND window, DWORD style);
@@ -94,7 +95,9 @@ void setShellWindow(HWND window);
 std::vector<HWND> zOrder();  // top-level windows, top first (message-only windows excluded)
 int enumerations();          // EnumWindows calls since the reset
 // The user brings a window forward by mouse: it becomes foreground and tops
-// the z-order. Like the user's key presses, it is the last input event: a
+// the z-order (a minimised one is restored). A click on a disabled window
+// activates its group's enabled popup instead, as the system does for a
+// window whose modal box is up. Like the user's key presses, it is the last input event: a
 // key event of ours before it no longer counts.
 void clickWindow(HWND window);
 // The foreground changes with no window in front (locked workstation).
@@ -116,6 +119,40 @@ int queriesMade(HWND window);  // every stand-in call that named it
 
 // A class name is an atom, which holds at most this many characters.
 constexpr size_t kLongestClassName = 255;
+
+// ---- Owned windows and dialogs --------------------------------------------------
+
+// Another program's dialogs, as its own thread makes them. A box is a
+// top-level window of the owner's process and thread, owned by `owner`
+// (itself a box for a nested one: Save As, then "Replace it?"), shown, with
+// WS_POPUP | WS_CAPTION | WS_SYSMENU.
+//
+// A modal one (DialogBox, MessageBox, and the modal windows of WinForms, Qt
+// and Swing, which are of other classes) disables its owner while it is up.
+// When its program is in front it is activated: the foreground, with the
+// keyboard focus. Otherwise the system lets it take no foreground: it becomes
+// its thread's active window and its group's last active popup, just above
+// its owner in z-order, and its caption flashes.
+HWND openModalDialog(HWND owner, const std::wstring& title,
+                     const std::wstring& className = L"#32770");
+HWND openMessageBox(HWND owner, const std::wstring& title);  // modal, "#32770"
+// A modeless box (Find, Replace): owned, its owner stays enabled.
+HWND openModelessBox(HWND owner, const std::wstring& title,
+                     const std::wstring& className = L"#32770");
+// The program ends the box: the owner of a modal one is enabled again, then
+// the box is destroyed; the box that was active hands the activation to its
+// owner (when it is shown and enabled), as Windows does.
+void closeDialog(HWND dialog);
+// The program shows or hides its own window (ShowWindow SW_SHOW / SW_HIDE on
+// its own thread, "close to the tray"). Shown, it is activated when its
+// program is in front; hidden, the active window hands the activation on.
+void setVisible(HWND window, bool visible);
+// The window the next typed key would reach: the keyboard focus of the
+// foreground thread; null when nobody would get it (no foreground, or the
+// active window is disabled).
+HWND keyboardFocus();
+// The window's thread's active window (null when the thread has none).
+HWND activeWindowOf(HWND window);
 
 // ---- Foreground requests --------------------------------------------------------
 
@@ -161,12 +198,20 @@ std::vector<ShowCall> showCalls();
 
 // ---- Programs that stop answering ------------------------------------------------
 
+// ShowWindowAsync posts the show to the window's thread, which carries it
+// out when it next takes its messages, never while the caller is still in
+// the call: another program's thread takes them whenever a thread of ours
+// waits (Sleep, GetMessageW, MsgWaitForMultipleObjects), when the clock is
+// advanced, before the user's next key or click, and at letProgramsAnswer;
+// a window of one of our threads takes them when that thread waits. Shows
+// are carried out in the order posted.
+void letProgramsAnswer();
 // The window's thread stops taking messages (it is busy or stuck) until
 // answerAgain. A call that waits for that thread (ShowWindow) made by another
 // thread is recorded as a wait on a hung window and reported at once, and
 // returns instead of hanging; its command is queued like an asynchronous one.
-// ShowWindowAsync is queued. IsHungAppWindow says so once the thread has not
-// answered for 5 s of the clock.
+// The shows posted to it wait until it answers again. IsHungAppWindow says so
+// once the thread has not answered for 5 s of the clock.
 void stopAnswering(HWND window);
 // The thread answers again: the queued shows take effect in order, on the
 // windows that still exist.
@@ -179,7 +224,7 @@ std::vector<HungWait> hungWaits();
 // Called outside the desktop's lock for each wait on a hung window with a
 // message naming the call and the window; host tests fail on it.
 void reportHungWaits(std::function<void(const std::string& message)> reporter);
-size_t pendingShows();  // asynchronous shows that wait for a thread to answer
+size_t pendingShows();  // shows posted that no thread has carried out yet
 
 // ---- Virtual desktops -----------------------------------------------------------
 
@@ -258,7 +303,10 @@ HHOOK lastChainedHook();
 // While set, SetWindowsHookExW installs nothing and gives null.
 void failHookInstallation(bool fail);
 struct KeyDelivery {
-    HWND window;  // the foreground window that received it
+    // The window with the keyboard focus that received it (the focus of the
+    // foreground thread); null when it reached nobody (no foreground, or the
+    // active window disabled while a modal box of it is up).
+    HWND window;
     DWORD virtualKey;
     bool down;
     bool toMenu = false;  // the window was in its menu: the key went there, not to its text
