@@ -86,4 +86,11 @@ set(VELMORA_LONG_TEST_LIMIT 1800 CACHE STRING
 set(VELMORA_LONG_TEST_PATTERN "RandomScenario|SwitchSignalsStress")
 configure_file(${CMAKE_SOURCE_DIR}/cmake/long_test_limits.cmake.in
   ${CMAKE_BINARY_DIR}/long_test_limits.cmake @ONLY)
-set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_BINARY_DIR}/long_test_limits.cmake)
+# After each discovery's tests, before the next one can reuse the name of its
+# list (two discoveries of one program both fill <program>_TESTS).
+get_property(velmora_test_includes DIRECTORY PROPERTY TEST_INCLUDE_FILES)
+set(velmora_limited_includes "")
+foreach(velmora_include IN LISTS velmora_test_includes)
+  list(APPEND velmora_limited_includes ${velmora_include} ${CMAKE_BINARY_DIR}/long_test_limits.cmake)
+endforeach()
+set_property(DIRECTORY PROPERTY TEST_INCLUDE_FILES ${velmora_limited_includes})
