@@ -107,6 +107,7 @@ const std::vector<RandomScenario::WeightedAction>& RandomScenario::actions() {
         {2, &RandomScenario::lockForegroundWhileASwitchIsDue},
         {4, &RandomScenario::openDialog},
         {3, &RandomScenario::closeSomeDialog},
+        {3, &RandomScenario::hideOrShowWindow},
     };
     return table;
 }

@@ -217,7 +217,8 @@ private:
     void checkLandedOnTop(HWND front);
     void checkNoWaitOnHungWindows(const ForegroundStart& start);
     void checkPopupFate(const ForegroundStart& start,
-                        const std::vector<sim::ForegroundRequest>& requests);
+                        const std::vector<sim::ForegroundRequest>& requests,
+                        const std::vector<sim::ShowCall>& shows);
     void checkHiddenLeftAlone(const std::vector<sim::ForegroundRequest>& requests,
                               const std::vector<sim::ShowCall>& shows);
     void checkPressFromOwnedWindow(HWND before, HWND origin,

@@ -172,13 +172,16 @@ void RandomScenario::hideOrShowWindow() {
     sim::setVisible(window->handle, false);
 }
 
-// What a switch does with programs' boxes: a switch to a program with a
-// modal box up leaves that box active, with the keys; a press from a window
-// a listed window owns never brings that program forward.
+// What a switch does with programs' boxes and hidden windows: a switch to a
+// program with a modal box up leaves that box active, with the keys; a press
+// from a window a listed window owns never brings that program forward; a
+// window its program has hidden is never asked for, shown or left in front.
 void RandomScenario::checkPopupFate(const ForegroundStart& start,
-                                    const std::vector<sim::ForegroundRequest>& requests) {
+                                    const std::vector<sim::ForegroundRequest>& requests,
+                                    const std::vector<sim::ShowCall>& shows) {
     const HWND before = start.foreground;
     const HWND front = GetForegroundWindow();
+    checkHiddenLeftAlone(requests, shows);
     const HWND origin = rootOwner(desktop_, before);
     const ScenarioWindow* program = findWindow(desktop_, origin);
     if (origin != before && program != nullptr && shouldBeListed(desktop_, *program)) {

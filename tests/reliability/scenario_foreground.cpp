@@ -243,7 +243,7 @@ void RandomScenario::checkForegroundFate(const ForegroundStart& start, bool disp
     if (dispatched && start.hung) ++tally_.hungFrontDispatches;
     checkRequestsAllowed(start, requests, keysKnown, keys, attaches, frontStayed);
     checkRefusalsFlashed(start, requests, flashed);
-    if (dispatched) checkPopupFate(start, requests);
+    if (dispatched) checkPopupFate(start, requests, shows);
     const bool anyGranted = std::any_of(requests.begin(), requests.end(),
                                         [](const sim::ForegroundRequest& r) { return r.granted; });
     if (front != before && front != nullptr) {
