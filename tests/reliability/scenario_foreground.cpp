@@ -144,11 +144,13 @@ void RandomScenario::programStopsAnswering() {
     forgetClosedWindows(desktop_);
     if (!hungProcesses_.empty() && chance(0.4)) {
         const DWORD process = pickFrom(hungProcesses_);
-        hungProcesses_.erase(std::find(hungProcesses_.begin(), hungProcesses_.end(), process));
+        // The system is told through one of the program's windows: a program
+        // with none left hangs on, and the windows it opens later hang too.
         for (const ScenarioWindow& window : desktop_.windows) {
             if (window.processId != process) continue;
             note("the program of " + handleText(window.handle) + " answers again");
             sim::answerAgain(window.handle);
+            hungProcesses_.erase(std::find(hungProcesses_.begin(), hungProcesses_.end(), process));
             break;
         }
         return;
