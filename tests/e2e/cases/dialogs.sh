@@ -16,6 +16,11 @@
 # minimised_save_as: notepad minimised with its "Save As" box open (Wine
 # leaves the box shown), Paint in front: notepad comes back, the letters
 # reach the box.
+#
+# press_from_save_as: a press from a dialog goes as from its program. Notepad
+# with its "Save As" box open, Paint brought forward, then the box clicked
+# forward again: Alt+Tab from the box brings another program's window by
+# notepad's rule (a Paint window), never notepad's own disabled window.
 
 # The handle of notepad's Save As box once it is on screen.
 notepad_save_as() { drv wait-window 10000 class=#32770 "title=Save As" visible=1 | found_handle; }
@@ -156,5 +161,27 @@ test_minimised_save_as() {
   typed_into_save_as "$save_as" report || return 1
   expect_line "$front" "^foreground $save_as " "Alt+Tab back to notepad brings its Save As box to the front" ||
     return 1
+  bg_alive app || { check_failed "the program ended"; return 1; }
+}
+
+test_press_from_save_as() {
+  start_bg notepad notepad
+  start_bg paint mspaint.exe
+  start_bg sketch mspaint.exe plain Sketch
+  drv wait-window 15000 "title=Untitled - Notepad" + wait-window 15000 "title=Untitled - Paint" \
+    + wait-window 15000 title=Sketch >/dev/null || { check_failed "notepad, Paint or Sketch did not open"; return 1; }
+  start_product || return 1
+  local notepad save_as front
+  notepad=$(drv find class=Notepad | found_handle)
+  save_as=$(open_save_as) || return 1
+  echo "notepad's Save As box is $save_as"
+  bring_forward "title=Untitled - Paint" || return 1
+  bring_forward "hwnd=$save_as" || return 1
+  front=$(back_with_alt_tab "hwnd=$save_as")
+  echo "after Alt+Tab from the Save As box: $front"
+  expect_no_line "$front" "^foreground $notepad " "Alt+Tab from notepad's Save As box does not land on notepad" ||
+    return 1
+  expect_line "$front" '^foreground .* image=C:\\windows\\system32\\mspaint\.exe ' \
+    "Alt+Tab from notepad's Save As box brings a Paint window, as from notepad" || return 1
   bg_alive app || { check_failed "the program ended"; return 1; }
 }
