@@ -48,7 +48,9 @@ back_with_alt_tab() {
 }
 
 # typed_into_save_as SAVE_AS LETTERS: the letters typed now reach the box's
-# file-name field (an edit inside a combo box), read as the box answers.
+# file-name field (an edit inside a combo box), read as the box answers. The
+# field opens holding "*.txt" and selects all of it when it gets the focus
+# back, so the letters replace it.
 typed_into_save_as() {
   local save_as=$1 letters=$2 text
   drv type "$letters" >/dev/null
