@@ -6,10 +6,14 @@
 #include <algorithm>
 
 #include "hook/switch_signals.h"
+#include "windows/program_window.h"
 
+// A program's popup that a step brought forward stands for its owner, the
+// window the step was made to.
 void demoOrderStep(SwitchLoopState& state, HWND foreground) {
+    const HWND origin = programWindowOf(foreground);
     const bool seen =
-        std::find(state.visited.begin(), state.visited.end(), foreground) != state.visited.end();
+        std::find(state.visited.begin(), state.visited.end(), origin) != state.visited.end();
     if (seen) {
         switchSignals.demoOrderRequested.store(0);
         state.visited.clear();
@@ -22,5 +26,5 @@ void demoOrderStep(SwitchLoopState& state, HWND foreground) {
     // window that left, and the next cycle's step pauses from the new one.
     if (GetForegroundWindow() != foreground) return;
     raiseWalkthroughSwitch();
-    state.visited.push_back(foreground);
+    state.visited.push_back(origin);
 }

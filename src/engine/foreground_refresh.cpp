@@ -11,6 +11,7 @@
 #include "order/switch_order_rules.h"
 #include "platform/clock.h"
 #include "windows/executable_name.h"
+#include "windows/program_window.h"
 #include "windows/window_list.h"
 
 namespace {
@@ -88,9 +89,19 @@ void rebuildLists(SwitchLoopState& state, HWND window, const std::string& succes
     state.listsMadeThisCycle = true;
 }
 
+// A window that shares the title of the window refreshed last shares its
+// lists too; an owned window does so only with its own owner's lists.
+bool hasListsAlready(const SwitchLoopState& state, HWND origin, HWND foreground) {
+    if (state.currentTitle != state.lastRefreshedTitle) return false;
+    return origin == foreground || origin == state.listsOwner;
+}
+
+// A window owned by a listed window (a dialog, a box) arrives as its owner:
+// the owner's title, lists, rule and record are those of the window in front.
 CycleGoesOn onForegroundChanged(SwitchLoopState& state, HWND foreground) {
     state.allMinimised = false;
-    state.currentTitle = readWindowTitle(foreground);
+    const HWND origin = programWindowOf(foreground);
+    state.currentTitle = readWindowTitle(origin);
     // Arrival by other means: the loop did not bring this window forward.
     if (foreground != state.lastActivated && state.currentTitle != kPowerLauncherTitle) {
         state.chainActive = false;
@@ -98,15 +109,15 @@ CycleGoesOn onForegroundChanged(SwitchLoopState& state, HWND foreground) {
     }
     if (state.currentTitle.empty()) {
         state.allMinimised = everyListedWindowMinimised(state.windowList);
-        state.fallbackWindow = state.lastSeenForeground;
+        state.fallbackWindow = programWindowOf(state.lastSeenForeground);
         state.lastSeenForeground = foreground;
         return CycleGoesOn::RestartAtOnce;
     }
-    if (state.currentTitle == state.lastRefreshedTitle || isPassedOverTitle(state.currentTitle)) {
+    if (hasListsAlready(state, origin, foreground) || isPassedOverTitle(state.currentTitle)) {
         state.lastSeenForeground = foreground;
         return CycleGoesOn::ToMessagePump;
     }
-    const bool skippedClass = doWork(state, foreground);
+    const bool skippedClass = doWork(state, origin);
     state.lastSeenForeground = foreground;
     return skippedClass ? CycleGoesOn::RestartAtOnce : CycleGoesOn::ToMessagePump;
 }

@@ -8,6 +8,7 @@
 #include "engine/transition_memory.h"
 #include "hook/switch_signals.h"
 #include "windows/activation.h"
+#include "windows/program_window.h"
 #include "windows/window_list.h"
 #include "windows/window_show.h"
 
@@ -17,22 +18,30 @@ constexpr DWORD kCuePauseMs = 300;
 constexpr int kClassNameBytes = 256;
 
 // The only window listed: the activation restores it when minimised and
-// brings it forward, with its fallbacks when the system refuses the request.
-// Restoring here as well would show the window twice.
+// brings it forward (its popup, where the program has one up), with its
+// fallbacks when the system refuses the request. Restoring here as well
+// would show the window twice.
 void raiseOnlyWindow(HWND window) {
-    activateWindow(window);
+    activateProgramWindow(window);
 }
 
-void switchBetweenTwo(SwitchLoopState& state, HWND foreground, int32_t presses) {
+// The window in front is one of the two, or a window one of them owns.
+void switchBetweenTwo(SwitchLoopState& state, HWND foreground, HWND origin, int32_t presses) {
     if (presses != 1) {
-        minimiseRestoreCue(foreground);
+        showCueOn(origin, foreground);
         return;
     }
     for (const WindowEntry& entry : state.windowList) {
-        if (entry.handle == foreground) continue;
-        activateWindow(entry.handle);
-        state.lastActivated = entry.handle;
+        if (entry.handle == origin) continue;
+        state.lastActivated = activateProgramWindow(entry.handle);
     }
+}
+
+// Closed, or hidden by its program (one that "closes to the tray"): a switch
+// to it would bring forward a window nobody can see, or show it again
+// behind its program's back.
+bool canComeForward(HWND window) {
+    return IsWindowVisible(window) != 0;
 }
 
 std::string ansiClassName(HWND window) {
@@ -50,46 +59,49 @@ bool isDesktopOrigin(const SwitchLoopState& state, HWND foreground) {
            foreground == state.desktopWindow || foreground == state.shellWindow;
 }
 
-// The learned successor while it exists, else the first ranked candidate that does.
-// Windows that share a title share a record and skip the refresh, so the
-// successor can be the window already in front: switching to it would do
-// nothing, and the candidates decide instead.
-HWND learnedOrFirstCandidate(const SwitchLoopState& state, HWND foreground) {
+// The learned successor while it can come forward, else the first ranked
+// candidate that can. Windows that share a title share a record and skip
+// the refresh, so the successor can be the window already in front:
+// switching to it would do nothing, and the candidates decide instead.
+HWND learnedOrFirstCandidate(const SwitchLoopState& state, HWND origin) {
     const TransitionRecord& learned = state.currentTransition;
-    if (learned.from.handle != nullptr && learned.to.handle != foreground &&
-        IsWindow(learned.to.handle)) {
+    if (learned.from.handle != nullptr && learned.to.handle != origin &&
+        canComeForward(learned.to.handle)) {
         return learned.to.handle;
     }
     for (const WindowEntry& candidate : state.candidateList) {
-        if (candidate.handle != foreground && IsWindow(candidate.handle)) return candidate.handle;
+        if (candidate.handle != origin && canComeForward(candidate.handle)) return candidate.handle;
     }
     return nullptr;
 }
 
-HWND singlePressTarget(SwitchLoopState& state, HWND foreground) {
-    if (isDesktopOrigin(state, foreground)) {
+HWND singlePressTarget(SwitchLoopState& state, HWND origin) {
+    if (isDesktopOrigin(state, origin)) {
         // The switching starts at the desktop, so a double press that follows
         // moves on from the desktop: without this snapshot it would walk the
         // candidates of a window left earlier and teach that window, or, when
         // no snapshot was ever taken, bring nothing forward at all.
-        takeSnapshot(state, foreground);
+        takeSnapshot(state, origin);
         state.chainActive = true;
-        return state.fallbackWindow;
+        return canComeForward(state.fallbackWindow) ? state.fallbackWindow : nullptr;
     }
-    const HWND target = learnedOrFirstCandidate(state, foreground);
-    takeSnapshot(state, foreground);
+    const HWND target = learnedOrFirstCandidate(state, origin);
+    takeSnapshot(state, origin);
     state.chainActive = true;
     return target;
 }
 
-HWND doublePressTarget(SwitchLoopState& state, HWND foreground) {
-    if (state.chainActive) return correctTransition(state, foreground);
-    minimiseRestoreCue(foreground);
+HWND doublePressTarget(SwitchLoopState& state, HWND foreground, HWND origin) {
+    if (state.chainActive) return correctTransition(state, origin);
+    showCueOn(origin, foreground);
     return nullptr;
 }
 
 }  // namespace
 
+// A press from a window that a listed window owns (a dialog of any class, a
+// message box, a modeless box) goes as from that listed window, its origin:
+// its lists, rule and record, and neither it nor its popups are targets.
 void dispatchSwitch(SwitchLoopState& state, HWND foreground) {
     const size_t listed = state.windowList.size();
     const int32_t presses = switchSignals.pressCount.load();
@@ -100,26 +112,28 @@ void dispatchSwitch(SwitchLoopState& state, HWND foreground) {
         raiseOnlyWindow(state.windowList.front().handle);
         return;
     }
+    const HWND origin = programWindowOf(foreground);
     if (listed == 2) {
-        switchBetweenTwo(state, foreground, presses);
+        switchBetweenTwo(state, foreground, origin, presses);
         return;
     }
     HWND target = nullptr;
-    if (presses == 1) target = singlePressTarget(state, foreground);
-    if (presses == 2) target = doublePressTarget(state, foreground);
+    if (presses == 1) target = singlePressTarget(state, origin);
+    if (presses == 2) target = doublePressTarget(state, foreground, origin);
     activateTarget(state, target);
 }
 
 // A target whose desktop no manager can tell is brought forward, as the
-// refresh listed it: it passed the cloaked-window test there.
+// refresh listed it: it passed the cloaked-window test there. The window
+// that came forward (the program's popup, where it has one up) is the loop's
+// own, so the arrival that follows keeps the chain.
 void activateTarget(SwitchLoopState& state, HWND target) {
     if (target == nullptr) return;  // no target: nothing to ask about
     if (!isOnCurrentDesktop(state.desktopManager, target)) {
         writeDiagnosticLine(std::cout, kNotOnCurrentDesktopLine);
         return;
     }
-    activateWindow(target);
-    state.lastActivated = target;
+    state.lastActivated = activateProgramWindow(target);
 }
 
 // Minimising hands the foreground to another program's window; without a
@@ -129,4 +143,11 @@ void minimiseRestoreCue(HWND window) {
     Sleep(kCuePauseMs);
     tapForForegroundLeave();
     showWindowWithoutWaiting(window, SW_RESTORE);
+}
+
+// A popup does not minimise: its owner drops and comes back, and the popup
+// that was in front takes the keys again.
+void showCueOn(HWND origin, HWND foreground) {
+    minimiseRestoreCue(origin);
+    if (foreground != origin) activateWindow(foreground);
 }

@@ -5,3 +5,5 @@
 void dispatchSwitch(SwitchLoopState& state, HWND foreground);
 void activateTarget(SwitchLoopState& state, HWND target);
 void minimiseRestoreCue(HWND window);
+// The cue for the window in front: on origin, the listed window it stands for.
+void showCueOn(HWND origin, HWND foreground);

@@ -13,25 +13,27 @@
 #include "engine/foreground_refresh.h"
 #include "hook/switch_signals.h"
 #include "order/candidate_ranking.h"
+#include "windows/program_window.h"
 #include "windows/window_list.h"
 
 namespace {
 
-// The window the lists are made for: the window in front when the refresh
-// on a foreground change would be made for it, with its title as it reads
-// now; else (an empty or passed-over title, the taskbar, a dialog box) the
+// The window the lists are made for: the window in front (its owner, for a
+// window a listed window owns) when the refresh on a foreground change would
+// be made for it, with its title as it reads now; else (an empty or
+// passed-over title, the taskbar, a dialog box of no listed window) the
 // window they were made for last, as that refresh leaves them, while it is
 // open: what was learned for a window that has closed is forgotten, never
 // recalled.
-HWND listsOwnerFor(SwitchLoopState& state, HWND foreground) {
-    const std::string title = readWindowTitle(foreground);
-    if (title.empty() || isPassedOverTitle(title) || hasSkippedClass(foreground)) {
+HWND listsOwnerFor(SwitchLoopState& state, HWND origin) {
+    const std::string title = readWindowTitle(origin);
+    if (title.empty() || isPassedOverTitle(title) || hasSkippedClass(origin)) {
         if (state.listsOwner == nullptr || IsWindow(state.listsOwner)) return state.listsOwner;
-        return foreground;
+        return origin;
     }
     state.currentTitle = title;
     state.lastRefreshedTitle = title;
-    return foreground;
+    return origin;
 }
 
 const WindowEntry* findByHandle(const std::vector<WindowEntry>& list, HWND handle) {
@@ -76,8 +78,9 @@ void refreshForPendingSwitch(SwitchLoopState& state, HWND foreground) {
     state.listsFreshFor = foreground;
     // The refresh of the window that came to the front in this very cycle has
     // just made them for it: made again they would be the same.
-    if (!state.listsMadeThisCycle || state.listsOwner != foreground) {
-        const HWND owner = listsOwnerFor(state, foreground);
+    const HWND origin = programWindowOf(foreground);
+    if (!state.listsMadeThisCycle || state.listsOwner != origin) {
+        const HWND owner = listsOwnerFor(state, origin);
         if (owner == nullptr) return;  // before the first refresh there are no lists to renew
         rebuildLists(state, owner, successorsOf(state, owner));
     }

@@ -8,10 +8,10 @@ namespace {
 
 // A correction lands only on a window the user can be taken to: not the one
 // the switching started from, not the one already in front, and one that has
-// not closed since the snapshot was taken.
+// neither closed nor been hidden by its program since the snapshot was taken.
 bool canLandOn(const SwitchLoopState& state, HWND window, HWND foreground) {
     return window != nullptr && window != state.snapshotOwner && window != foreground &&
-           IsWindow(window);
+           IsWindowVisible(window);
 }
 
 // The first snapshot entry a correction can land on; none when the snapshot

@@ -1,6 +1,7 @@
 #include "windows/activation.h"
 
 #include "windows/window_show.h"
+#include "windows/window_to_activate.h"
 
 namespace {
 
@@ -51,4 +52,15 @@ int activateWindow(HWND window) {
     if (requestWhileAttached(window)) return 1;
     FlashWindow(window, TRUE);
     return 0;
+}
+
+// The popup is chosen before the restore, which shows the popups of a
+// minimised owner again; the restore is posted to the owner's thread, as
+// every show on another program's window is, and the requests go to the
+// popup, which takes the keys.
+HWND activateProgramWindow(HWND listed) {
+    const HWND target = windowToActivate(listed);
+    if (target != listed && IsIconic(listed)) showWindowWithoutWaiting(listed, SW_RESTORE);
+    activateWindow(target);
+    return target;
 }

@@ -53,20 +53,35 @@ int isSwitchableOtherWindow(HWND window) {
     return GetAncestor(window, GA_ROOTOWNER) == window ? 1 : 0;
 }
 
-// The cheap queries come first, so that most windows (hidden ones above all)
-// are rejected before any text is read; the first rejection ends the test.
-int passesUser32Tests(HWND window) {
-    if (!IsWindowVisible(window)) return 0;
-    if (GetWindowTextLengthW(window) == 0) return 0;
-    if ((GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) != 0) return 0;
-    if (GetAncestor(window, GA_ROOT) != window) return 0;
-    if (GetWindow(window, GW_OWNER) != nullptr) return 0;
-
+int passesClassAndTitleTests(HWND window) {
     wchar_t className[kTextCapacity];
     readClassName(window, className);
     if (isExcludedClass(className)) return 0;
     if (sameText(className, L"ApplicationFrameWindow")) return isSwitchableFrameWindow(window);
     return isSwitchableOtherWindow(window);
+}
+
+bool isToolWindow(HWND window) {
+    return (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) != 0;
+}
+
+// A tool window (a tooltip, a palette) stands for nobody: a tooltip is kept
+// on top of every window while its owner stays where it is.
+WindowStanding untitledStanding(HWND window) {
+    if (isToolWindow(window)) return WindowStanding::Neither;
+    return GetWindow(window, GW_OWNER) != nullptr ? WindowStanding::ForItsOwner
+                                                  : WindowStanding::Neither;
+}
+
+// The cheap queries come first, so that most windows (hidden ones above all)
+// are rejected before any text is read; the first rejection ends the test.
+int passesUser32Tests(HWND window) {
+    if (!IsWindowVisible(window)) return 0;
+    if (GetWindowTextLengthW(window) == 0) return 0;
+    if (isToolWindow(window)) return 0;
+    if (GetAncestor(window, GA_ROOT) != window) return 0;
+    if (GetWindow(window, GW_OWNER) != nullptr) return 0;
+    return passesClassAndTitleTests(window);
 }
 
 // Windows 10 and later keep some windows that user32 calls visible off the
@@ -91,4 +106,16 @@ bool isCloaked(HWND window) {
 int isSwitchableWindow(HWND window) {
     if (!passesUser32Tests(window)) return 0;
     return isCloaked(window) ? 0 : 1;
+}
+
+// The same queries in the same order as the test of a switchable window; only
+// a visible untitled window is asked two more (its style and its owner).
+WindowStanding windowStanding(HWND window) {
+    if (!IsWindowVisible(window)) return WindowStanding::Neither;
+    if (GetWindowTextLengthW(window) == 0) return untitledStanding(window);
+    if (isToolWindow(window)) return WindowStanding::Neither;
+    if (GetAncestor(window, GA_ROOT) != window) return WindowStanding::Neither;
+    if (GetWindow(window, GW_OWNER) != nullptr) return WindowStanding::ForItsOwner;
+    if (!passesClassAndTitleTests(window) || isCloaked(window)) return WindowStanding::Neither;
+    return WindowStanding::Switchable;
 }

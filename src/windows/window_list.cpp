@@ -1,5 +1,6 @@
 #include "windows/window_list.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cwchar>
 #include <iostream>
@@ -7,6 +8,7 @@
 #include "base/log.h"
 #include "base/utf16_to_utf8.h"
 #include "platform/clock.h"
+#include "windows/program_window.h"
 #include "windows/switchable_window.h"
 
 namespace {
@@ -104,6 +106,47 @@ void remakeIfDue(DesktopManagerLink& link) {
     }
 }
 
+// What one enumeration collects: the switchable windows in the order they
+// stand, and how many of them a popup placed above their own place.
+struct SwitchOrderCollection {
+    std::vector<HWND>* handles;
+    int raised = 0;
+};
+
+bool holds(const std::vector<HWND>& handles, HWND window) {
+    return std::find(handles.begin(), handles.end(), window) != handles.end();
+}
+
+// The owner of a visible popup stands where its highest one stands: Windows
+// keeps an owner below the popups it owns, and Wine does not raise an owner
+// with the popup it activates, so the order is the same on both.
+void placeOwnerAt(SwitchOrderCollection& collection, HWND owned) {
+    const HWND owner = rootOwnerOf(owned);
+    if (owner == owned || holds(*collection.handles, owner)) return;
+    if (!isSwitchableWindow(owner)) return;
+    collection.handles->push_back(owner);
+    ++collection.raised;
+}
+
+BOOL CALLBACK collectInSwitchOrder(HWND window, LPARAM collectionParameter) {
+    SwitchOrderCollection& collection =
+        *reinterpret_cast<SwitchOrderCollection*>(collectionParameter);
+    switch (windowStanding(window)) {
+        case WindowStanding::Switchable:
+            // Searched only when a popup placed an owner: most refreshes have none.
+            if (collection.raised == 0 || !holds(*collection.handles, window)) {
+                collection.handles->push_back(window);
+            }
+            break;
+        case WindowStanding::ForItsOwner:
+            placeOwnerAt(collection, window);
+            break;
+        case WindowStanding::Neither:
+            break;
+    }
+    return TRUE;
+}
+
 }  // namespace
 
 // The manager made here is kept until a question finds the shell gone; COM
@@ -173,7 +216,8 @@ void buildWindowList(std::vector<HWND>& handleList, std::vector<WindowEntry>& wi
                      DesktopManagerLink& desktopManager) {
     handleList.clear();
     windowList.clear();
-    EnumWindows(collectSwitchableWindow, reinterpret_cast<LPARAM>(&handleList));
+    SwitchOrderCollection collection{&handleList};
+    EnumWindows(collectInSwitchOrder, reinterpret_cast<LPARAM>(&collection));
     for (HWND window : handleList) {
         if (!isOnCurrentDesktop(desktopManager, window)) continue;
         windowList.push_back(WindowEntry{window, std::string(), readWindowTitle(window)});

@@ -47,7 +47,8 @@ bool meansShellGone(HRESULT failure);
 // as on the current one.
 bool isOnCurrentDesktop(DesktopManagerLink& link, HWND window);
 BOOL CALLBACK collectSwitchableWindow(HWND window, LPARAM handleList);
-// Rebuilds windowList: switchable windows of the current desktop, top first.
+// Rebuilds windowList: switchable windows of the current desktop, top first,
+// each where the highest of its visible popups stands when that is higher.
 void buildWindowList(std::vector<HWND>& handleList, std::vector<WindowEntry>& windowList,
                      DesktopManagerLink& desktopManager);
 // The title as UTF-8, read wide and cut at 255 UTF-16 units; empty when it

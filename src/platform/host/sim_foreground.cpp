@@ -65,19 +65,24 @@ void userInputLocked(bool liftsLock) {
     if (liftsLock) s.foregroundLockedBy = 0;
 }
 
+// A window's owned popups go and come back with it when it is minimised and
+// restored (WM_SHOWWINDOW with SW_PARENTCLOSING and SW_PARENTOPENING).
 void showLocked(HWND handle, Window& window, int command) {
     switch (command) {
         case SW_HIDE:
             window.style &= ~static_cast<DWORD>(WS_VISIBLE);
+            window.hiddenWithOwner = false;
             moveForegroundAwayLocked(handle);
             break;
         case SW_SHOW:
             window.style |= WS_VISIBLE;
+            window.hiddenWithOwner = false;
             break;
         case SW_MINIMIZE:
         case SW_SHOWMINIMIZED:
             window.minimised = true;
             if (command == SW_SHOWMINIMIZED) window.style |= WS_VISIBLE;
+            hideOwnedPopupsLocked(handle);
             moveForegroundAwayLocked(handle);
             break;
         case SW_RESTORE:
@@ -85,6 +90,7 @@ void showLocked(HWND handle, Window& window, int command) {
         case SW_SHOWMAXIMIZED:
             window.minimised = false;
             window.style |= WS_VISIBLE;
+            showOwnedPopupsLocked(handle);
             if (restoreActivatesLocked()) bringToFrontLocked(handle);
             break;
         default:
@@ -167,18 +173,29 @@ BOOL WINAPI AttachThreadInput(DWORD attachingThread, DWORD attachedToThread, BOO
 
 namespace sim {
 
+// A click on a disabled window (its modal box is up) activates the enabled
+// popup it owns, as the system does for a click it refuses, or else its
+// group's last active popup when that is shown and enabled (a nested box).
 void clickWindow(HWND window) {
     std::lock_guard<std::mutex> guard(simMutex());
     userInputLocked(true);
     Window* found = findWindowLocked(window);
     if (!found) return;
-    found->minimised = false;
-    bringToFrontLocked(window);
+    if (found->minimised) {
+        found->minimised = false;
+        showOwnedPopupsLocked(window);
+    }
+    bringToFrontLocked(enabledLocked(*found) ? window : clickTargetOfDisabledLocked(window));
 }
 
 void clearForeground() {
     std::lock_guard<std::mutex> guard(simMutex());
-    state().foreground = nullptr;
+    State& s = state();
+    if (const Window* front = findWindowLocked(s.foreground)) {
+        s.activeWindows.erase(front->threadId);
+        s.focusWindows.erase(front->threadId);
+    }
+    s.foreground = nullptr;
 }
 
 void setForegroundPolicy(ForegroundPolicy policy) {

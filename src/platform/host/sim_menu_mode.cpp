@@ -44,7 +44,8 @@ void keyReachedWindowLocked(DWORD virtualKey, bool down, bool wasDown, DWORD sca
     State& s = state();
     const HWND window = s.foreground;
     const bool toMenu = window != nullptr && menuWindowLocked() == window;
-    s.deliveredKeys.push_back({window, virtualKey, down, toMenu, scanCode & 0xFF, extended});
+    const HWND receiver = toMenu ? window : keyboardFocusLocked();
+    s.deliveredKeys.push_back({receiver, virtualKey, down, toMenu, scanCode & 0xFF, extended});
     if (toMenu) {
         keyForMenuLocked(virtualKey, down);
         s.altAloneWindow = nullptr;
@@ -67,9 +68,10 @@ void endMenuLocked() {
 
 using namespace sim::detail;
 
-// What the system tells of the thread of the window in front (thread 0: the
-// foreground thread): its active window and whether it is in a menu. Other
-// threads of the desktop are told as having neither.
+// What the system tells of a thread (0: the foreground thread): its active
+// window and keyboard focus, and whether it is in a menu. A thread that does
+// not hold the foreground has neither unless it activated a window of its
+// own in the background.
 BOOL WINAPI GetGUIThreadInfo(DWORD threadId, GUITHREADINFO* info) {
     if (!info || info->cbSize != sizeof(GUITHREADINFO)) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -81,10 +83,15 @@ BOOL WINAPI GetGUIThreadInfo(DWORD threadId, GUITHREADINFO* info) {
     const DWORD cbSize = info->cbSize;
     *info = GUITHREADINFO{};
     info->cbSize = cbSize;
-    if (!front || (threadId != 0 && threadId != front->threadId)) return TRUE;
-    info->hwndActive = s.foreground;
-    info->hwndFocus = s.foreground;
-    if (menuWindowLocked() != nullptr) {
+    if (threadId == 0) {
+        if (!front) return TRUE;
+        threadId = front->threadId;
+    }
+    auto active = s.activeWindows.find(threadId);
+    if (active != s.activeWindows.end()) info->hwndActive = active->second;
+    auto focus = s.focusWindows.find(threadId);
+    if (focus != s.focusWindows.end()) info->hwndFocus = focus->second;
+    if (front && front->threadId == threadId && menuWindowLocked() != nullptr) {
         info->flags |= GUI_INMENUMODE;
         info->hwndMenuOwner = s.foreground;
     }

@@ -41,6 +41,11 @@ struct Window {
     int vanishAfter = -1;  // answered queries left before it goes; -1: never
     RECT rect = {0, 0, 0, 0};  // the screen's coordinates, or its parent's client's
     HFONT font = nullptr;      // what WM_SETFONT gave it
+    // Of a window that owns others, the one of its group activated last (its
+    // owned windows, theirs, or itself); null: itself.
+    HWND lastActivePopup = nullptr;
+    bool hiddenWithOwner = false;  // hidden because its owner was minimised
+    bool modal = false;            // its owner is disabled while it is up
 };
 
 // A font of the stand-in: every character is drawn characterWidth pixels wide.
@@ -132,6 +137,10 @@ struct State {
     HWND messageWindow = nullptr;  // the parent of message-only windows, class "Message"
     HWND shellWindow = nullptr;
     HWND foreground = nullptr;
+    // Each thread's active window and keyboard focus; a thread that loses the
+    // foreground to another thread has neither.
+    std::map<DWORD, HWND> activeWindows;
+    std::map<DWORD, HWND> focusWindows;
 
     std::map<DWORD, Process> processes;
     std::map<DWORD, DWORD> strayThreads;  // simulated threads of process ids never added
@@ -258,14 +267,41 @@ Window* queryWindowLocked(HWND window);
 Window* findWindowLocked(HWND window);  // no counting, for the test API
 void destroyWindowLocked(HWND window);
 void bringToFrontLocked(HWND window);  // foreground and top of the z-order
+// The window becomes its thread's active window without the foreground (a
+// program in the background activates one of its own windows): its group's
+// last active popup, just above its owner in z-order.
+void activateInBackgroundLocked(HWND window);
+// The owner at the end of the window's owner chain (the window itself when
+// it has none).
+HWND rootOwnerLocked(HWND window);
+bool enabledLocked(const Window& window);
+// A popup of the owner's group that goes: the group's last active popup
+// falls back to the popup's owner.
+void forgetPopupLocked(HWND popup);
+// The owner is minimised or restored: the popups it owns are hidden with it,
+// and shown again with it (those its program hid stay hidden).
+void hideOwnedPopupsLocked(HWND owner);
+void showOwnedPopupsLocked(HWND owner);
+// The keyboard focus of the foreground thread, null when the active window
+// is disabled (a key typed then reaches nobody).
+HWND keyboardFocusLocked();
+// What a click on a disabled window activates: the enabled popup it owns
+// (GW_ENABLEDPOPUP), else its group's last active popup when that is shown
+// and enabled, else the window itself.
+HWND clickTargetOfDisabledLocked(HWND window);
+HWND enabledPopupLocked(HWND owner);  // GW_ENABLEDPOPUP
 // Top of its band of the z-order (topmost windows lead), its owned windows
 // just above it.
 void raiseLocked(HWND window);
 void sendToBottomLocked(HWND window);
 void moveForegroundAwayLocked(HWND window);
-// The next visible, restored top-level window in z-order, other than
-// `leaving`, takes the foreground (none when there is no such window).
-void activateNextWindowLocked(HWND leaving);
+// `preferred` when it can be activated, else the next visible, restored,
+// enabled top-level window in z-order, other than `leaving`, takes the
+// foreground (none when there is no such window).
+void activateNextWindowLocked(HWND leaving, HWND preferred = nullptr);
+// The activated window becomes its thread's active window, with the focus
+// (kept where it was inside it), and its group's last active popup.
+void noteActivationLocked(HWND handle, const Window& window);
 // The user's own key press or click: the last input event is no longer ours;
 // an Alt key (or a click) lifts a lock of the foreground.
 void userInputLocked(bool liftsLock);

@@ -74,14 +74,24 @@ void destroyWindowLocked(HWND window) {
     std::vector<HWND> doomed;
     collectDoomed(window, doomed);
     const bool frontGoes = std::find(doomed.begin(), doomed.end(), s.foreground) != doomed.end();
+    const Window* front = findWindowLocked(s.foreground);
+    const HWND frontOwner = front ? front->owner : nullptr;
+    for (HWND gone : doomed) forgetPopupLocked(gone);
     for (HWND gone : doomed) {
         s.windows.erase(gone);
         s.zOrder.erase(std::remove(s.zOrder.begin(), s.zOrder.end(), gone), s.zOrder.end());
         if (s.shellWindow == gone) s.shellWindow = nullptr;
         forgetPendingShowsLocked(gone);
     }
-    // The active window that goes hands the activation on, as Alt+Esc would.
-    if (frontGoes) activateNextWindowLocked(nullptr);
+    for (auto* threadWindows : {&s.activeWindows, &s.focusWindows}) {
+        for (auto entry = threadWindows->begin(); entry != threadWindows->end();) {
+            entry =
+                findWindowLocked(entry->second) ? std::next(entry) : threadWindows->erase(entry);
+        }
+    }
+    // The active window that goes hands the activation on: to its owner
+    // first, as a closing dialog gives it back to the window it came from.
+    if (frontGoes) activateNextWindowLocked(nullptr, frontOwner);
 }
 
 namespace {
@@ -137,32 +147,67 @@ void sendToBottomLocked(HWND window) {
     liftOwnedAboveLocked(window);
 }
 
-// Activation takes the window to the top of its band; the caption each
-// window draws follows, whatever FlashWindow did to it.
+// Activation takes the window to the top of its band, with its owners just
+// below it; the caption each window draws follows, whatever FlashWindow did
+// to it. The thread that had the foreground loses its active window and
+// focus to the window's thread.
 void bringToFrontLocked(HWND window) {
     State& s = state();
-    if (Window* previous = findWindowLocked(s.foreground)) previous->flashInverted = false;
-    if (Window* next = findWindowLocked(window)) next->flashInverted = false;
+    Window* previous = findWindowLocked(s.foreground);
+    Window* next = findWindowLocked(window);
+    if (previous) previous->flashInverted = false;
+    if (next) next->flashInverted = false;
     if (s.foreground != window) endMenuLocked();
+    if (previous && (!next || previous->threadId != next->threadId)) {
+        s.activeWindows.erase(previous->threadId);
+        s.focusWindows.erase(previous->threadId);
+    }
     s.foreground = window;
+    if (!next) return;
+    noteActivationLocked(window, *next);
+    const HWND root = rootOwnerLocked(window);
+    if (root != window) raiseLocked(root);
     raiseLocked(window);
 }
 
-// The window stops being able to hold the foreground: the next visible,
-// restored top-level window in z-order is activated, which raises it; the
-// window itself keeps its place.
+// The window stops being able to hold the foreground: its owner, else the
+// next visible, restored, enabled top-level window in z-order is activated,
+// which raises it; the window itself keeps its place.
 void moveForegroundAwayLocked(HWND window) {
-    if (state().foreground == window) activateNextWindowLocked(window);
+    State& s = state();
+    if (s.foreground != window) return;
+    const Window* leaving = findWindowLocked(window);
+    activateNextWindowLocked(window, leaving ? leaving->owner : nullptr);
 }
 
-void activateNextWindowLocked(HWND leaving) {
+namespace {
+
+bool canTakeActivationLocked(HWND handle, HWND leaving) {
+    const State& s = state();
+    const Window* candidate = findWindowLocked(handle);
+    return handle != leaving && candidate && (candidate->style & WS_VISIBLE) &&
+           !candidate->minimised && candidate->desktop == s.currentDesktop &&
+           enabledLocked(*candidate) && !candidate->messageOnly && !candidate->parent;
+}
+
+}  // namespace
+
+// "A window must be enabled before it can be activated ... Otherwise, another
+// window will receive the keyboard focus and be activated" (EnableWindow):
+// a disabled window is passed over.
+void activateNextWindowLocked(HWND leaving, HWND preferred) {
     State& s = state();
+    if (const Window* front = findWindowLocked(s.foreground)) {
+        s.activeWindows.erase(front->threadId);
+        s.focusWindows.erase(front->threadId);
+    }
     s.foreground = nullptr;
+    if (preferred && canTakeActivationLocked(preferred, leaving)) {
+        bringToFrontLocked(preferred);
+        return;
+    }
     for (HWND other : s.zOrder) {
-        const Window& candidate = s.windows.at(other);
-        const bool shown = (candidate.style & WS_VISIBLE) && !candidate.minimised &&
-                           candidate.desktop == s.currentDesktop;
-        if (other != leaving && shown) {
+        if (canTakeActivationLocked(other, leaving)) {
             bringToFrontLocked(other);
             return;
         }
@@ -331,6 +376,7 @@ HWND WINAPI GetWindow(HWND window, UINT command) {
     if (!found) return nullptr;
     const State& s = state();
     if (command == GW_OWNER) return findWindowLocked(found->owner) ? found->owner : nullptr;
+    if (command == GW_ENABLEDPOPUP) return enabledPopupLocked(window);
     if (command == GW_CHILD) {
         for (const auto& [handle, other] : s.windows) {
             if (other.parent == window) return handle;
@@ -446,7 +492,15 @@ void setStyle(HWND window, DWORD style) {
 }
 
 void setMinimised(HWND window, bool minimised) {
-    changeWindow(window, [&](Window& w) { w.minimised = minimised; });
+    std::lock_guard<std::mutex> guard(simMutex());
+    Window* found = findWindowLocked(window);
+    if (!found || found->minimised == minimised) return;
+    found->minimised = minimised;
+    if (minimised) {
+        hideOwnedPopupsLocked(window);
+    } else {
+        showOwnedPopupsLocked(window);
+    }
 }
 
 void failTitleReads(HWND window, bool fail) {

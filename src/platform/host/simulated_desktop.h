@@ -83,7 +83,8 @@ HWND addWindow(const WindowSpec& desc);
 // Convenience: a plain switchable window of a new process with that image.
 HWND addAppWindow(const std::wstring& title, const std::wstring& imagePath);
 // A window that goes while in front (closed, or its program ended) passes
-// the foreground to the next visible, restored window in z-order.
+// the foreground to its owner when that is shown and enabled, else to the
+// next visible, restored, enabled window in z-order.
 void destroyWindow(HWND window);
 void setTitle(HWND window, const std::wstring& title);
 void setStyle(HWND window, DWORD style);
@@ -92,7 +93,9 @@ void setShellWindow(HWND window);
 std::vector<HWND> zOrder();  // top-level windows, top first (message-only windows excluded)
 int enumerations();          // EnumWindows calls since the reset
 // The user brings a window forward by mouse: it becomes foreground and tops
-// the z-order. Like the user's key presses, it is the last input event: a
+// the z-order (a minimised one is restored). A click on a disabled window
+// activates its group's enabled popup instead, as the system does for a
+// window whose modal box is up. Like the user's key presses, it is the last input event: a
 // key event of ours before it no longer counts.
 void clickWindow(HWND window);
 // The foreground changes with no window in front (locked workstation).
@@ -114,6 +117,40 @@ int queriesMade(HWND window);  // every stand-in call that named it
 
 // A class name is an atom, which holds at most this many characters.
 constexpr size_t kLongestClassName = 255;
+
+// ---- Owned windows and dialogs --------------------------------------------------
+
+// Another program's dialogs, as its own thread makes them. A box is a
+// top-level window of the owner's process and thread, owned by `owner`
+// (itself a box for a nested one: Save As, then "Replace it?"), shown, with
+// WS_POPUP | WS_CAPTION | WS_SYSMENU.
+//
+// A modal one (DialogBox, MessageBox, and the modal windows of WinForms, Qt
+// and Swing, which are of other classes) disables its owner while it is up.
+// When its program is in front it is activated: the foreground, with the
+// keyboard focus. Otherwise the system lets it take no foreground: it becomes
+// its thread's active window and its group's last active popup, just above
+// its owner in z-order, and its caption flashes.
+HWND openModalDialog(HWND owner, const std::wstring& title,
+                     const std::wstring& className = L"#32770");
+HWND openMessageBox(HWND owner, const std::wstring& title);  // modal, "#32770"
+// A modeless box (Find, Replace): owned, its owner stays enabled.
+HWND openModelessBox(HWND owner, const std::wstring& title,
+                     const std::wstring& className = L"#32770");
+// The program ends the box: the owner of a modal one is enabled again, then
+// the box is destroyed; the box that was active hands the activation to its
+// owner (when it is shown and enabled), as Windows does.
+void closeDialog(HWND dialog);
+// The program shows or hides its own window (ShowWindow SW_SHOW / SW_HIDE on
+// its own thread, "close to the tray"). Shown, it is activated when its
+// program is in front; hidden, the active window hands the activation on.
+void setVisible(HWND window, bool visible);
+// The window the next typed key would reach: the keyboard focus of the
+// foreground thread; null when nobody would get it (no foreground, or the
+// active window is disabled).
+HWND keyboardFocus();
+// The window's thread's active window (null when the thread has none).
+HWND activeWindowOf(HWND window);
 
 // ---- Foreground requests --------------------------------------------------------
 
@@ -247,7 +284,10 @@ HHOOK lastChainedHook();
 // While set, SetWindowsHookExW installs nothing and gives null.
 void failHookInstallation(bool fail);
 struct KeyDelivery {
-    HWND window;  // the foreground window that received it
+    // The window with the keyboard focus that received it (the focus of the
+    // foreground thread); null when it reached nobody (no foreground, or the
+    // active window disabled while a modal box of it is up).
+    HWND window;
     DWORD virtualKey;
     bool down;
     bool toMenu = false;  // the window was in its menu: the key went there, not to its text

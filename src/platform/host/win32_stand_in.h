@@ -136,6 +136,7 @@ typedef intptr_t(WINAPI* FARPROC)();
 // Window styles and queries.
 #define WS_VISIBLE 0x10000000L
 #define WS_MINIMIZE 0x20000000L
+#define WS_DISABLED 0x08000000L
 #define WS_POPUP 0x80000000L
 #define WS_CHILD 0x40000000L
 #define WS_CAPTION 0x00C00000L
@@ -152,6 +153,7 @@ typedef intptr_t(WINAPI* FARPROC)();
 #define GW_HWNDNEXT 2
 #define GW_OWNER 4
 #define GW_CHILD 5
+#define GW_ENABLEDPOPUP 6
 #define SWP_NOSIZE 0x0001
 #define SWP_NOMOVE 0x0002
 #define SWP_NOZORDER 0x0004
@@ -468,6 +470,13 @@ HWND WINAPI FindWindowW(LPCWSTR className, LPCWSTR windowName);
 void WINAPI keybd_event(BYTE virtualKey, BYTE scanCode, DWORD flags, ULONG_PTR extraInfo);
 SHORT WINAPI GetAsyncKeyState(int virtualKey);
 BOOL WINAPI GetGUIThreadInfo(DWORD threadId, GUITHREADINFO* info);
+// user32: enabled windows, popups and the keyboard focus
+BOOL WINAPI EnableWindow(HWND window, BOOL enable);
+BOOL WINAPI IsWindowEnabled(HWND window);
+HWND WINAPI GetLastActivePopup(HWND window);
+HWND WINAPI GetFocus();
+HWND WINAPI SetFocus(HWND window);
+HWND WINAPI GetActiveWindow();
 // Only the keyboard's settings are modelled, and only read.
 BOOL WINAPI SystemParametersInfoW(UINT action, UINT uiParam, void* pvParam, UINT winIni);
 

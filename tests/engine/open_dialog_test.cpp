@@ -1,0 +1,100 @@
+// A program and the windows it owns are one place: Alt+Tab back to a program
+// that has a dialog or a box up brings that dialog forward, and the keys the
+// user types next reach it, as Windows' own switcher does.
+#include <ostream>
+
+#include "engine/engine_scenario.h"
+#include "hook/switch_signals.h"
+
+namespace {
+
+// What Notepad has up when the user leaves it.
+enum class Popup {
+    SaveAs,               // the modal Save As dialog
+    SaveChangesBox,       // "Save changes?" as it closes with text
+    ModalOfAnotherClass,  // as WinForms, Qt and Swing make them
+    FindBox,              // modeless, the last window of Notepad the user was in
+    ReplaceItOverSaveAs,  // Save As asking "Replace it?"
+};
+
+struct OpenDialogCase {
+    const char* name;
+    Popup popup;
+    bool minimisedWhileAway;  // the user minimised Notepad before leaving it
+};
+
+void PrintTo(const OpenDialogCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// Notepad, Paint and File Explorer, File Explorer's rule naming Notepad
+// first: Alt+Tab from File Explorer goes to Notepad.
+class OpenDialogScenario : public DemoAppsScenario {
+protected:
+    void SetUp() override {
+        DemoAppsScenario::SetUp();
+        sim::setForegroundPolicy(sim::ForegroundPolicy::WindowsRules);
+    }
+
+    // Opens the popup in Notepad (in front); gives the window that takes the keys.
+    HWND openPopup(Popup popup) {
+        switch (popup) {
+            case Popup::SaveAs:
+                return sim::openModalDialog(notepad, L"Save As");
+            case Popup::SaveChangesBox:
+                return sim::openMessageBox(notepad, L"Notepad");
+            case Popup::ModalOfAnotherClass:
+                return sim::openModalDialog(notepad, L"Page Setup", L"Qt5QWindowIcon");
+            case Popup::FindBox:
+                return sim::openModelessBox(notepad, L"Find");
+            case Popup::ReplaceItOverSaveAs:
+                return sim::openMessageBox(sim::openModalDialog(notepad, L"Save As"),
+                                           L"Confirm Save As");
+        }
+        return nullptr;
+    }
+
+    // The user types a letter: the window it reached (null: nobody).
+    HWND typeALetter() {
+        sim::tapKey('A');
+        const std::vector<sim::KeyDelivery> keys = sim::deliveredKeys();
+        return keys.empty() ? nullptr : keys.back().window;
+    }
+};
+
+class OpenDialogTest : public OpenDialogScenario,
+                       public ::testing::WithParamInterface<OpenDialogCase> {};
+
+TEST_P(OpenDialogTest, AltTabBackToTheProgram_BringsTheDialogForward_AndTheKeysReachIt) {
+    const OpenDialogCase& c = GetParam();
+    startWith(notepad);
+    const HWND popup = openPopup(c.popup);
+    cycle();
+    if (c.minimisedWhileAway) sim::setMinimised(notepad, true);
+    click(explorer);
+
+    // File Explorer's rule names Notepad first; the Ctrl tap of the
+    // activation's second attempt is what lets the request through.
+    EXPECT_EQ(press(), popup);
+    EXPECT_FALSE(IsIconic(notepad));
+    EXPECT_EQ(sim::keyboardFocus() != nullptr ? GetAncestor(sim::keyboardFocus(), GA_ROOT)
+                                              : nullptr,
+              popup);
+    EXPECT_EQ(typeALetter(), sim::keyboardFocus()) << "the letter reached nobody";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Popups, OpenDialogTest,
+    ::testing::Values(OpenDialogCase{"SaveAs", Popup::SaveAs, false},
+                      OpenDialogCase{"SaveChangesBox", Popup::SaveChangesBox, false},
+                      OpenDialogCase{"ModalWindowOfAnotherClass", Popup::ModalOfAnotherClass,
+                                     false},
+                      OpenDialogCase{"ModelessFindBox", Popup::FindBox, false},
+                      OpenDialogCase{"ReplaceItBoxOverSaveAs", Popup::ReplaceItOverSaveAs, false},
+                      OpenDialogCase{"SaveAsOfAMinimisedNotepad", Popup::SaveAs, true},
+                      OpenDialogCase{"FindBoxOfAMinimisedNotepad", Popup::FindBox, true},
+                      OpenDialogCase{"ReplaceItBoxOfAMinimisedNotepad",
+                                     Popup::ReplaceItOverSaveAs, true}),
+    [](const ::testing::TestParamInfo<OpenDialogCase>& info) { return info.param.name; });
+
+}  // namespace
