@@ -16,6 +16,9 @@
 # minimised_save_as: notepad minimised with its "Save As" box open (Wine
 # leaves the box shown), Paint in front: notepad comes back, the letters
 # reach the box.
+# find_box: notepad with its modeless "Find" box open (Ctrl+F) over its
+# text, a Paint window in front, a single press of three windows: the
+# letters reach the box's "Find what" field, not the document.
 #
 # press_from_save_as: a press from a dialog goes as from its program. Notepad
 # with its "Save As" box open, Paint brought forward, then the box clicked
@@ -185,5 +188,41 @@ test_press_from_save_as() {
     return 1
   expect_line "$front" '^foreground .* image=C:\\windows\\system32\\mspaint\.exe ' \
     "Alt+Tab from notepad's Save As box brings a Paint window, as from notepad" || return 1
+  bg_alive app || { check_failed "the program ended"; return 1; }
+}
+
+test_find_box() {
+  start_bg notepad notepad
+  start_bg paint mspaint.exe
+  start_bg sketch mspaint.exe plain Sketch
+  drv wait-window 15000 "title=Untitled - Notepad" + wait-window 15000 "title=Untitled - Paint" \
+    + wait-window 15000 title=Sketch >/dev/null || { check_failed "notepad, Paint or Sketch did not open"; return 1; }
+  start_product || return 1
+  local notepad find front text
+  notepad=$(drv find class=Notepad | found_handle)
+  bring_forward "hwnd=$notepad" || return 1
+  drv type draft >/dev/null
+  text=$(text_once_arrived "hwnd=$notepad" '^text 0x[0-9a-f]+ class=Edit text=draft$')
+  expect_line "$text" '^text 0x[0-9a-f]+ class=Edit text=draft$' "notepad holds the text typed" || return 1
+  drv ctrl-type f >/dev/null
+  find=$(drv wait-window 10000 class=#32770 title=Find visible=1 | found_handle)
+  [ -n "$find" ] || { check_failed "Ctrl+F opened no Find box"; return 1; }
+  drv find "hwnd=$find" "owner=$notepad" + find "hwnd=$notepad" enabled=1 >/dev/null ||
+    { check_failed "the Find box $find is not owned by notepad $notepad, or notepad is disabled"; return 1; }
+  drv wait-foreground 5000 "hwnd=$find" + wait-steady 3000 300 >/dev/null ||
+    { check_failed "the Find box did not take the front as it opened"; return 1; }
+  echo "notepad $notepad has its Find box $find open"
+  bring_forward title=Sketch || return 1
+  front=$(back_with_alt_tab title=Sketch)
+  echo "after Alt+Tab from Sketch: $front"
+  drv type word >/dev/null
+  text=$(text_once_arrived "hwnd=$find" '^text 0x[0-9a-f]+ class=Edit text=word$')
+  echo "$text" | grep ' class=Edit '
+  echo "notepad's text: $(drv text "hwnd=$notepad" | grep ' class=Edit ')"
+  expect_line "$text" '^text 0x[0-9a-f]+ class=Edit text=word$' \
+    "the letters typed after Alt+Tab back reach the Find box's field (in front: $front)" || return 1
+  expect_line "$(drv text "hwnd=$notepad")" '^text 0x[0-9a-f]+ class=Edit text=draft$' \
+    "notepad's text stays as it was" || return 1
+  expect_line "$front" "^foreground $find " "Alt+Tab back to notepad brings its Find box to the front" || return 1
   bg_alive app || { check_failed "the program ended"; return 1; }
 }
