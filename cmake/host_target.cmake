@@ -35,16 +35,14 @@ foreach(area platform base app windows order hook engine reliability predict)
     gtest_discover_tests(${area}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
   endif()
 endforeach()
-# The activation, dispatch and walkthrough tests once more on the system's own
-# rules for who may move the foreground (the desktop otherwise grants every
-# request).
-set(windows_rules PROPERTIES ENVIRONMENT VELMORA_FOREGROUND_RULES=windows
-  DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
-gtest_discover_tests(windows_tests TEST_PREFIX "windows-rules." TEST_FILTER "*Activation*"
-  ${windows_rules})
-gtest_discover_tests(engine_tests TEST_PREFIX "windows-rules." TEST_FILTER
+# The dispatch and walkthrough tests once more with Wine's answers, every
+# foreground request granted: the first request wins and no key tap of ours
+# reaches the hook, as the end-to-end runs under Wine have it (the desktop
+# otherwise judges requests by Windows' own rules).
+gtest_discover_tests(engine_tests TEST_PREFIX "wine." TEST_FILTER
   "*SwitchDispatchTest.*:*OneListedWindowTest.*:*TwoWindowsDispatchTest.*:*NoCountedPressTest.*:*DesktopOriginTest.*:*DesktopDoublePressTest.*:*FirstCandidateTest.*:*DemoWalkthroughTest.*"
-  ${windows_rules})
+  PROPERTIES ENVIRONMENT VELMORA_FOREGROUND_RULES=wine DISCOVERY_MODE PRE_TEST
+  DISCOVERY_TIMEOUT 60)
 target_link_libraries(predict_tests PRIVATE velmora_predict_core)
 # How many random steps the test command takes when VELMORA_RANDOM_STEPS is
 # not set. The plain build takes a million, enough to meet the rarer

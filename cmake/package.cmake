@@ -1,6 +1,6 @@
 # The release archive, VelmoraDemo-<version>-win64.zip:
 #   cmake --build --preset windows --target package
-# It holds VelmoraDemo.exe, the README and the licence notices of what the
+# It holds VelmoraDemo.exe, the README with its pictures and the licence notices of what the
 # cross build links in statically: the GCC runtime (libgcc, libstdc++) and the
 # mingw-w64 runtime (its C runtime start-up code and winpthreads). Debian's
 # packages of the cross compiler carry those notices; another toolchain names
@@ -13,6 +13,10 @@ set(VELMORA_LICENCE_NOTICES
 install(TARGETS VelmoraDemo RUNTIME DESTINATION .)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/docs/third-party-notices.txt
         DESTINATION .)
+# The pictures the README shows, at the paths it links, so that they show in
+# the unpacked archive too.
+install(FILES ${CMAKE_SOURCE_DIR}/docs/welcome-dialog.png ${CMAKE_SOURCE_DIR}/docs/tray-menu.png
+        ${CMAKE_SOURCE_DIR}/docs/walkthrough.gif DESTINATION docs)
 foreach(notice IN LISTS VELMORA_LICENCE_NOTICES)
   string(REPLACE "=" ";" parts "${notice}")
   list(GET parts 0 source)

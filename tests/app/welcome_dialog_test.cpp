@@ -79,6 +79,8 @@ TEST_F(WelcomeDialogTest, Ok_OpensTheThreeApps_BringsNotepadForward_AndRequestsT
     EXPECT_EQ(sim::now() - shownAt, 1'000'000'000);  // the one-second wait
     HWND notepad = FindWindowW(nullptr, L"Untitled - Notepad");
     ASSERT_NE(notepad, nullptr);
+    // The click on OK was the user's last input, and it went to us: Windows
+    // grants the plain request.
     EXPECT_TRUE(grantedRequestFor(notepad));
     EXPECT_EQ(GetForegroundWindow(), notepad);
     EXPECT_EQ(switchSignals.demoOrderRequested.load(), 1);

@@ -31,7 +31,8 @@ enum class After { Walkthrough, UserAltTab };
 struct LockCase {
     const char* name;
     After after;
-    bool lands;  // paint, the first candidate from notepad, comes forward
+    bool lands;               // paint, the first candidate from notepad, comes forward
+    bool frontHangs = false;  // notepad's program has stopped answering for 6 s
 };
 
 void PrintTo(const LockCase& c, std::ostream* out) {
@@ -43,12 +44,18 @@ class LockedForegroundTest : public DemoAppsScenario,
 
 // The lock holds against every measure of the activation: the target only
 // flashes, and the window in front stays where it was. The user's own Alt
-// lifts the lock, as the system does, and Alt+Tab then lands.
+// lifts the lock, as the system does, and Alt+Tab then lands. A program in
+// front that hangs is not attached to: the request while attached would wait
+// for it, so the target flashes after three requests.
 TEST_P(LockedForegroundTest, SwitchFromALockedForeground_FlashesTheTargetOrLands) {
     const LockCase& c = GetParam();
     sim::setForegroundPolicy(Policy::WindowsRules);
     startWith(notepad);
     sim::lockForegroundByFrontProgram();
+    if (c.frontHangs) {
+        sim::stopAnswering(notepad);
+        sim::advance(6 * kSeconds);
+    }
     const size_t first = foregroundRequestsSoFar();
 
     if (c.after == After::Walkthrough) {
@@ -71,13 +78,21 @@ TEST_P(LockedForegroundTest, SwitchFromALockedForeground_FlashesTheTargetOrLands
     EXPECT_EQ(front(), notepad) << "the locked window in front was moved";
     EXPECT_EQ(sim::flashedWindows(), std::vector<HWND>{paint});
     EXPECT_TRUE(std::none_of(requests.begin(), requests.end(), granted));
-    EXPECT_EQ(requests.size(), 4u) << "the request, two after key taps, one attached";
+    if (c.frontHangs) {
+        EXPECT_EQ(requests.size(), 3u) << "the request and two after key taps, none attached";
+        EXPECT_TRUE(sim::attachCalls().empty());
+    } else {
+        EXPECT_EQ(requests.size(), 4u) << "the request, two after key taps, one attached";
+    }
     EXPECT_FALSE(sim::inputAttached());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LockedForegroundTest,
                          ::testing::Values(LockCase{"the walkthrough from the locked window",
                                                     After::Walkthrough, false},
+                                           LockCase{"the walkthrough from a locked window whose "
+                                                    "program has stopped answering",
+                                                    After::Walkthrough, false, true},
                                            LockCase{"the user's Alt+Tab, whose Alt lifts the lock",
                                                     After::UserAltTab, true}));
 
@@ -145,6 +160,88 @@ INSTANTIATE_TEST_SUITE_P(
                       StaleTapCase{"the user typed a letter", UserInput::TypesALetter, false},
                       StaleTapCase{"the user clicked the window in front",
                                    UserInput::ClicksTheWindowInFront, false}));
+
+// ---- What a user of Windows sees at a switch -------------------------------------
+
+// How the switch is asked for, with another program's window in front.
+enum class Ask { AltTab, AltTabFromTheDesktop, Walkthrough };
+
+struct LadderStepCase {
+    const char* name;
+    Ask ask;
+};
+
+void PrintTo(const LadderStepCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class LadderStepTest : public DemoAppsScenario,
+                       public ::testing::WithParamInterface<LadderStepCase> {
+protected:
+    // Alt+Tab at a person's pace: Alt is still held when the hook thread has
+    // sent its mask, so the user's Alt key-up is the last input event.
+    void altTabAtAPersonsPace() {
+        sim::pressKey(VK_MENU, true);
+        EXPECT_TRUE(sim::pressKey(VK_TAB, true));
+        sim::pressKey(VK_TAB, false);
+        waitForHookThread();
+        sim::pressKey(VK_MENU, false);
+        waitForHookThread();
+        letSwitchLand();
+    }
+    // Our Ctrl key-downs among our key events from that one on.
+    static int ctrlTapsFrom(size_t first) {
+        const std::vector<sim::SyntheticKey> keys = sim::syntheticKeys();
+        return static_cast<int>(std::count_if(keys.begin() + static_cast<std::ptrdiff_t>(first),
+                                              keys.end(), [](const sim::SyntheticKey& key) {
+                                                  return key.virtualKey == VK_CONTROL &&
+                                                         (key.flags & KEYEVENTF_KEYUP) == 0;
+                                              }));
+    }
+};
+
+// Another program is in front and the user's input was the last: Windows
+// refuses the plain request, and the request after our Ctrl tap wins. The
+// window never flashes and our input is never attached.
+TEST_P(LadderStepTest, SwitchFromAnotherProgram_IsRefusedAtFirst_AndLandsAfterOurCtrlTap) {
+    const LadderStepCase& c = GetParam();
+    sim::setForegroundPolicy(Policy::WindowsRules);
+    startWith(notepad);
+    if (c.ask == Ask::AltTabFromTheDesktop) {
+        click(paint);
+        click(openDesktopPart(L"", L"WorkerW"));
+    }
+    const HWND from = front();
+    const size_t first = foregroundRequestsSoFar();
+    const size_t keysBefore = sim::syntheticKeys().size();
+
+    if (c.ask == Ask::Walkthrough) {
+        switchSignals.demoOrderRequested = 1;
+        for (int i = 0; i < 100 && front() == from; ++i) cycle();
+        switchSignals.demoOrderRequested = 0;
+    } else {
+        altTabAtAPersonsPace();
+    }
+
+    EXPECT_EQ(front(), paint);
+    const std::vector<sim::ForegroundRequest> requests = requestsFrom(first);
+    ASSERT_EQ(requests.size(), 2u) << "the plain request, then one after our Ctrl tap";
+    EXPECT_EQ(requests[0].window, paint);
+    EXPECT_FALSE(requests[0].granted);
+    EXPECT_EQ(requests[1].window, paint);
+    EXPECT_TRUE(requests[1].granted);
+    EXPECT_EQ(ctrlTapsFrom(keysBefore), 1);
+    EXPECT_TRUE(sim::flashedWindows().empty());
+    EXPECT_TRUE(sim::attachCalls().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LadderStepTest,
+    ::testing::Values(LadderStepCase{"Alt+Tab from notepad", Ask::AltTab},
+                      LadderStepCase{"Alt+Tab from the desktop's background back to paint",
+                                     Ask::AltTabFromTheDesktop},
+                      LadderStepCase{"the walkthrough's first step from notepad",
+                                     Ask::Walkthrough}));
 
 // ---- An owner that the window manager keeps off the screen ----------------------
 

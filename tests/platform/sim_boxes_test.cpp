@@ -75,6 +75,35 @@ TEST_F(SimDialogTest, Dialog_IsUpWhileTheUserActs_AndEndsWithTheCommandsResult) 
     EXPECT_EQ(sim::dialogs()[0].dialog, seenDialog);
 }
 
+// The user's click in a dialog of ours is the last input event, and it went to
+// this process: while another program is in front, the next request of ours
+// is granted under the system's rules; the user's next key elsewhere, or that
+// request itself, ends the leave.
+TEST_F(SimDialogTest, ClickInADialogOfOurs_LetsOneRequestThroughUntilTheUsersNextInput) {
+    sim::setForegroundPolicy(sim::ForegroundPolicy::WindowsRules);
+    HWND paint = sim::addAppWindow(L"Untitled - Paint", L"C:\\Windows\\System32\\mspaint.exe");
+    HWND notepad = sim::addAppWindow(L"Untitled - Notepad", L"C:\\Windows\\System32\\notepad.exe");
+    struct Case {
+        const char* name;
+        bool userTypesAfterTheClick;
+        bool granted;
+    };
+    for (const Case& c : {Case{"nothing after the click", false, true},
+                          Case{"the user types after the click", true, false}}) {
+        SCOPED_TRACE(c.name);
+        sim::clickWindow(notepad);
+        ASSERT_FALSE(SetForegroundWindow(paint)) << "refused before any input of ours";
+        sim::answerDialogs([&](HWND dialog) { sim::sendDialogCommand(dialog, IDOK); });
+        DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(101), nullptr, welcomeProc, 0);
+        if (c.userTypesAfterTheClick) sim::tapKey('A');
+        EXPECT_EQ(SetForegroundWindow(paint) != FALSE, c.granted);
+        EXPECT_EQ(GetForegroundWindow(), c.granted ? paint : notepad);
+        if (c.granted) {
+            EXPECT_FALSE(SetForegroundWindow(notepad)) << "one click, one request";
+        }
+    }
+}
+
 TEST_F(SimDialogTest, DialogTheUserLeavesOpen_EndsWithMinusOne) {
     EXPECT_EQ(
         DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(101), nullptr, welcomeProc, 0),

@@ -289,9 +289,13 @@ TEST_F(SimForegroundTest, Minimising_PassesTheForegroundToTheNextRestoredVisible
     EXPECT_EQ(GetForegroundWindow(), nullptr);
 }
 
-TEST_F(SimForegroundTest, Restoring_ActivatesTheWindow) {
+// Under the system's rules the restore of another program's window activates
+// it on the terms of a request: here a key tap of ours just before.
+TEST_F(SimForegroundTest, RestoringAfterAKeyTapOfOurs_ActivatesTheWindow) {
     ShowWindow(paint, SW_MINIMIZE);
     ASSERT_TRUE(IsIconic(paint));
+    keybd_event(VK_CONTROL, 0, 0, 0);
+    keybd_event(VK_CONTROL, 0, KEYEVENTF_KEYUP, 0);
     ShowWindow(paint, SW_RESTORE);
     EXPECT_FALSE(IsIconic(paint));
     EXPECT_EQ(GetForegroundWindow(), paint);

@@ -138,6 +138,7 @@ TEST_F(SimMenuModeTest, WhileAMenuIsOpen_AnotherProgramIsRefusedTheForeground_Un
 
 // Wine grants it, and the desktop that grants every request stands in for it.
 TEST_F(SimMenuModeTest, WhileAMenuIsOpen_TheGrantingDesktopStillGrantsTheForeground) {
+    sim::setForegroundPolicy(sim::ForegroundPolicy::Grant);
     altAlone();
     EXPECT_TRUE(SetForegroundWindow(other));
     EXPECT_FALSE(sim::inMenuMode(window));

@@ -7,12 +7,13 @@
 
 namespace {
 
-// VELMORA_FOREGROUND_RULES=windows (set by ctest for the activation, dispatch
-// and walkthrough tests, run a second time): the system's own rules for who
-// may move the foreground instead of a desktop that grants every request.
-bool windowsForegroundRules() {
+// VELMORA_FOREGROUND_RULES=wine (set by ctest for the dispatch and
+// walkthrough tests, run a second time): every foreground request granted, as
+// Wine grants them, instead of the system's own rules. A test that sets its
+// own policy keeps it.
+bool wineForegroundAnswers() {
     const char* rules = std::getenv("VELMORA_FOREGROUND_RULES");
-    return rules != nullptr && std::strcmp(rules, "windows") == 0;
+    return rules != nullptr && std::strcmp(rules, "wine") == 0;
 }
 
 }  // namespace
@@ -22,7 +23,7 @@ bool windowsForegroundRules() {
 void DesktopTest::SetUp() {
     sim::reset();
     sim::reportHungWaits([](const std::string& message) { ADD_FAILURE() << message; });
-    if (windowsForegroundRules()) sim::setForegroundPolicy(sim::ForegroundPolicy::WindowsRules);
+    if (wineForegroundAnswers()) sim::setForegroundPolicy(sim::ForegroundPolicy::Grant);
     resetSwitchSignals();
 }
 

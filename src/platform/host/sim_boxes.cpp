@@ -209,6 +209,9 @@ void answerDialogs(std::function<void(HWND dialog)> responder) {
     state().dialogResponder = std::move(responder);
 }
 
+// The user's click goes to a dialog of ours: this process has then received
+// the last input event, and may move the foreground until its next request or
+// the user's next input.
 INT_PTR sendDialogCommand(HWND dialog, WORD commandId) {
     DLGPROC procedure = nullptr;
     {
@@ -216,6 +219,8 @@ INT_PTR sendDialogCommand(HWND dialog, WORD commandId) {
         const Window* found = findWindowLocked(dialog);
         if (!found) return 0;
         procedure = found->dialogProcedure;
+        userInputLocked(false);
+        state().keyTapSinceRequest = true;
     }
     return procedure ? procedure(dialog, WM_COMMAND, commandId, 0) : 0;
 }

@@ -153,8 +153,10 @@ struct State {
 
     unsigned ansiCodePage = 1252;  // of narrow reads: Western Windows' unless a test sets another
 
-    ForegroundPolicy policy = ForegroundPolicy::Grant;
-    // A key event of ours since the last request and since the user's last input.
+    ForegroundPolicy policy = ForegroundPolicy::WindowsRules;
+    // A key event of ours, or the user's click in a dialog of ours, since the
+    // last request and since the user's last input elsewhere: the last input
+    // event was ours.
     bool keyTapSinceRequest = false;
     DWORD foregroundLockedBy = 0;  // the process that called LockSetForegroundWindow; 0: none
     std::vector<ForegroundRequest> foregroundRequests;

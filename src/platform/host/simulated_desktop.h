@@ -21,7 +21,9 @@ namespace sim {
 
 // A fresh desktop: no processes, no windows but the desktop window (class
 // "#32769"), no shell window, no foreground window, the virtual-desktop manager
-// available with desktop 0 current, every foreground request granted, the icon
+// available with desktop 0 current, foreground requests judged by Windows' own
+// rules (ForegroundPolicy::WindowsRules; Wine's answer, every request granted,
+// is ForegroundPolicy::Grant), the icon
 // resource present, the clock at 1 s. Threads of ours blocked in GetMessageW
 // are sent WM_QUIT and waited for, so no hook survives into the next test.
 void reset();
@@ -155,7 +157,7 @@ HWND activeWindowOf(HWND window);
 // ---- Foreground requests --------------------------------------------------------
 
 enum class ForegroundPolicy {
-    Grant,               // every SetForegroundWindow succeeds
+    Grant,               // every SetForegroundWindow succeeds, as on Wine
     Refuse,              // every request is refused
     GrantAfterKeyTap,    // granted only after a synthetic key event since the last request
                          // and the user's last input
@@ -397,7 +399,9 @@ struct DialogRecord {
 // commands, pump the thread's queue (as the modal loop would) and so on. A
 // dialog still open when it returns is ended with -1.
 void answerDialogs(std::function<void(HWND dialog)> responder);
-INT_PTR sendDialogCommand(HWND dialog, WORD commandId);  // the user clicks a control
+// The user clicks a control: input of ours, which lets a foreground request
+// through as a key tap of ours does.
+INT_PTR sendDialogCommand(HWND dialog, WORD commandId);
 std::vector<DialogRecord> dialogs();
 bool dialogEnded(HWND dialog);
 // The welcome dialog's font draws every character this many pixels wide
