@@ -167,4 +167,18 @@ INSTANTIATE_TEST_SUITE_P(
                   &Demo::notepad,
                   {{1500, &Demo::paint}, {3100, &Demo::notepad}}}));
 
+// Paint's Save As is in front when the user asks: the walk starts at Paint,
+// and the step that comes back to Paint brings its Save As, where it ends.
+TEST_F(DemoWalkthroughTest, StartedFromAProgramsDialog_GoesOnAsFromTheProgram_AndEndsAtTheDialog) {
+    sim::setForegroundPolicy(sim::ForegroundPolicy::WindowsRules);
+    startWith(paint);
+    const HWND saveAs = sim::openModalDialog(paint, L"Save As");
+    cycle();
+    ASSERT_EQ(front(), saveAs);
+    const std::vector<Arrival> expected = {
+        {1500 * kMs, explorer}, {3000 * kMs, notepad}, {4500 * kMs, saveAs}};
+    EXPECT_EQ(walkThrough(), expected);
+    EXPECT_LE(endedAt - requestedAt, 4600 * kMs) << "Paint was shown first";
+}
+
 }  // namespace

@@ -77,24 +77,112 @@ TEST_P(OpenDialogTest, AltTabBackToTheProgram_BringsTheDialogForward_AndTheKeysR
     // activation's second attempt is what lets the request through.
     EXPECT_EQ(press(), popup);
     EXPECT_FALSE(IsIconic(notepad));
-    EXPECT_EQ(sim::keyboardFocus() != nullptr ? GetAncestor(sim::keyboardFocus(), GA_ROOT)
-                                              : nullptr,
-              popup);
+    EXPECT_EQ(
+        sim::keyboardFocus() != nullptr ? GetAncestor(sim::keyboardFocus(), GA_ROOT) : nullptr,
+        popup);
     EXPECT_EQ(typeALetter(), sim::keyboardFocus()) << "the letter reached nobody";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Popups, OpenDialogTest,
-    ::testing::Values(OpenDialogCase{"SaveAs", Popup::SaveAs, false},
-                      OpenDialogCase{"SaveChangesBox", Popup::SaveChangesBox, false},
-                      OpenDialogCase{"ModalWindowOfAnotherClass", Popup::ModalOfAnotherClass,
-                                     false},
-                      OpenDialogCase{"ModelessFindBox", Popup::FindBox, false},
-                      OpenDialogCase{"ReplaceItBoxOverSaveAs", Popup::ReplaceItOverSaveAs, false},
-                      OpenDialogCase{"SaveAsOfAMinimisedNotepad", Popup::SaveAs, true},
-                      OpenDialogCase{"FindBoxOfAMinimisedNotepad", Popup::FindBox, true},
-                      OpenDialogCase{"ReplaceItBoxOfAMinimisedNotepad",
-                                     Popup::ReplaceItOverSaveAs, true}),
+    ::testing::Values(
+        OpenDialogCase{"SaveAs", Popup::SaveAs, false},
+        OpenDialogCase{"SaveChangesBox", Popup::SaveChangesBox, false},
+        OpenDialogCase{"ModalWindowOfAnotherClass", Popup::ModalOfAnotherClass, false},
+        OpenDialogCase{"ModelessFindBox", Popup::FindBox, false},
+        OpenDialogCase{"ReplaceItBoxOverSaveAs", Popup::ReplaceItOverSaveAs, false},
+        OpenDialogCase{"SaveAsOfAMinimisedNotepad", Popup::SaveAs, true},
+        OpenDialogCase{"FindBoxOfAMinimisedNotepad", Popup::FindBox, true},
+        OpenDialogCase{"ReplaceItBoxOfAMinimisedNotepad", Popup::ReplaceItOverSaveAs, true}),
     [](const ::testing::TestParamInfo<OpenDialogCase>& info) { return info.param.name; });
+
+// Notepad's own window was activated by other means after its Save As
+// opened (another switcher asked for it): the group remembers Notepad itself
+// as last active, and the Save As it has disabled is still the window that
+// takes the keys.
+TEST_F(OpenDialogScenario,
+       OwnerActivatedByOtherMeansSinceItsSaveAsOpened_TheSaveAsStillComesForward) {
+    startWith(notepad);
+    const HWND saveAs = openPopup(Popup::SaveAs);
+    cycle();
+    sim::setForegroundPolicy(sim::ForegroundPolicy::Grant);
+    SetForegroundWindow(notepad);
+    sim::setForegroundPolicy(sim::ForegroundPolicy::WindowsRules);
+    ASSERT_EQ(GetLastActivePopup(notepad), notepad);
+    click(explorer);
+
+    EXPECT_EQ(press(), saveAs);
+    EXPECT_EQ(typeALetter(), saveAs);
+}
+
+// The user went back from the Find box to the document: Notepad itself is
+// what the user left, and takes the keys.
+TEST_F(OpenDialogScenario, UserWentBackFromTheFindBoxToTheDocument_NotepadItselfComesForward) {
+    startWith(notepad);
+    openPopup(Popup::FindBox);
+    cycle();
+    click(notepad);
+    click(explorer);
+
+    EXPECT_EQ(press(), notepad);
+    EXPECT_EQ(typeALetter(), notepad);
+}
+
+// The Save As came forward by a switch of ours: a quick second Tab moves on
+// from File Explorer, where the switching started, as after any switch.
+TEST_F(OpenDialogScenario, DoublePressRightAfterASwitchToADialog_MovesOnAndLearns) {
+    startWith(notepad);
+    openPopup(Popup::SaveAs);
+    cycle();
+    click(explorer);
+    ASSERT_NE(press(), explorer);
+
+    EXPECT_EQ(doublePress(), paint) << "File Explorer's next candidate";
+    ASSERT_EQ(loop.transitions.size(), 1u);
+    EXPECT_EQ(loop.transitions[0].from.handle, explorer);
+    EXPECT_EQ(cuesShownOn(notepad), 0);
+}
+
+// ---- The cue, shown from a dialog -----------------------------------------------
+
+enum class CueFrom { TwoListedWindows, DoublePressWithNoChain };
+
+struct CueCase {
+    const char* name;
+    CueFrom from;
+    Popup popup;
+};
+
+void PrintTo(const CueCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class CueFromDialogTest : public OpenDialogScenario,
+                          public ::testing::WithParamInterface<CueCase> {};
+
+// A dialog does not minimise: Notepad drops and comes back, and the dialog
+// that was in front takes the keys again.
+TEST_P(CueFromDialogTest, NotepadDropsAndComesBack_AndTheDialogHasTheKeysAgain) {
+    const CueCase& c = GetParam();
+    if (c.from == CueFrom::TwoListedWindows) sim::destroyWindow(explorer);
+    startWith(notepad);
+    const HWND popup = openPopup(c.popup);
+    cycle();
+
+    doubleAltTab();
+    letSwitchLand();
+    EXPECT_EQ(cuesShownOn(notepad), 1);
+    EXPECT_EQ(front(), popup);
+    EXPECT_FALSE(IsIconic(notepad));
+    EXPECT_EQ(typeALetter(), popup);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cues, CueFromDialogTest,
+    ::testing::Values(CueCase{"TwoWindowsSaveAs", CueFrom::TwoListedWindows, Popup::SaveAs},
+                      CueCase{"TwoWindowsFindBox", CueFrom::TwoListedWindows, Popup::FindBox},
+                      CueCase{"NoChainSaveAs", CueFrom::DoublePressWithNoChain, Popup::SaveAs},
+                      CueCase{"NoChainFindBox", CueFrom::DoublePressWithNoChain, Popup::FindBox}),
+    [](const ::testing::TestParamInfo<CueCase>& info) { return info.param.name; });
 
 }  // namespace

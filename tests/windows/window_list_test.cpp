@@ -511,4 +511,93 @@ TEST_F(DesktopManagerStartup, WritesOneLineAboutTheForegroundWindow) {
     }
 }
 
+// ---- Where a program with a popup up stands -------------------------------------
+
+// Notepad below Paint, and a window Notepad owns above both (Wine does not
+// raise an owner with the popup it activates; Windows keeps owners below
+// their popups): what that window is decides where Notepad stands.
+struct OwnedWindowCase {
+    const char* name;
+    std::wstring title;
+    DWORD style;
+    DWORD exStyle;
+    bool ownedByABox;    // owned by a box of Notepad's, itself below Paint
+    bool ownerHidden;    // Notepad's window is a hidden one
+    bool notepadRaised;  // Notepad stands first
+    bool notepadListed;
+};
+
+void PrintTo(const OwnedWindowCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class OwnedWindowPlaceTest : public WindowListTest,
+                             public ::testing::WithParamInterface<OwnedWindowCase> {};
+
+TEST_P(OwnedWindowPlaceTest, ProgramStandsWhereItsHighestVisiblePopupStands) {
+    const OwnedWindowCase& c = GetParam();
+    sim::WindowSpec main{L"Untitled - Notepad"};
+    main.imagePath = L"C:\\Windows\\System32\\notepad.exe";
+    if (c.ownerHidden) main.style = WS_OVERLAPPEDWINDOW;
+    const HWND notepad = sim::addWindow(main);
+    DWORD notepadProcess = 0;
+    GetWindowThreadProcessId(notepad, &notepadProcess);
+    HWND owner = notepad;
+    if (c.ownedByABox) {
+        sim::WindowSpec saveAs{L"Save As", L"#32770"};
+        saveAs.style = WS_VISIBLE | WS_POPUP | WS_CAPTION;
+        saveAs.owner = notepad;
+        saveAs.processId = notepadProcess;
+        owner = sim::addWindow(saveAs);
+    }
+    const HWND paint =
+        sim::addAppWindow(L"Untitled - Paint", L"C:\\Windows\\System32\\mspaint.exe");
+    sim::WindowSpec popup{c.title, L"#32770"};
+    popup.style = c.style;
+    popup.exStyle = c.exStyle;
+    popup.owner = owner;
+    popup.processId = notepadProcess;
+    const HWND window = sim::addWindow(popup);
+    ASSERT_EQ(sim::zOrder().front(), window);
+
+    std::vector<HWND> expected = {paint};
+    if (c.notepadListed)
+        expected.insert(c.notepadRaised ? expected.begin() : expected.end(), notepad);
+    EXPECT_EQ(handlesOf(build()), expected);
+}
+
+constexpr DWORD kShownPopup = WS_VISIBLE | WS_POPUP | WS_CAPTION;
+
+INSTANTIATE_TEST_SUITE_P(
+    OwnedWindows, OwnedWindowPlaceTest,
+    ::testing::Values(
+        OwnedWindowCase{"ShownFindBox", L"Find", kShownPopup, 0, false, false, true, true},
+        OwnedWindowCase{"FindBoxWithoutATitle", L"", kShownPopup, 0, false, false, true, true},
+        OwnedWindowCase{"BoxOfABox", L"Confirm Save As", kShownPopup, 0, true, false, true, true},
+        OwnedWindowCase{"FindBoxItsProgramHid", L"Find", WS_POPUP | WS_CAPTION, 0, false, false,
+                        false, true},
+        OwnedWindowCase{"Tooltip", L"", WS_VISIBLE | WS_POPUP, WS_EX_TOOLWINDOW | WS_EX_TOPMOST,
+                        false, false, false, true},
+        OwnedWindowCase{"DialogOfAHiddenOwner", L"Find", kShownPopup, 0, false, true, false,
+                        false}),
+    [](const ::testing::TestParamInfo<OwnedWindowCase>& info) { return info.param.name; });
+
+// Two popups of one program: the program is listed once, where the higher stands.
+TEST_F(WindowListTest, ProgramWithTwoPopupsUp_IsListedOnce) {
+    const HWND notepad =
+        sim::addAppWindow(L"Untitled - Notepad", L"C:\\Windows\\System32\\notepad.exe");
+    DWORD notepadProcess = 0;
+    GetWindowThreadProcessId(notepad, &notepadProcess);
+    const HWND paint =
+        sim::addAppWindow(L"Untitled - Paint", L"C:\\Windows\\System32\\mspaint.exe");
+    for (const wchar_t* title : {L"Find", L"Replace"}) {
+        sim::WindowSpec popup{title, L"#32770"};
+        popup.style = kShownPopup;
+        popup.owner = notepad;
+        popup.processId = notepadProcess;
+        sim::addWindow(popup);
+    }
+    EXPECT_EQ(handlesOf(build()), (std::vector<HWND>{notepad, paint}));
+}
+
 }  // namespace
