@@ -146,8 +146,17 @@ void minimiseRestoreCue(HWND window) {
 }
 
 // A popup does not minimise: its owner drops and comes back, and the popup
-// that was in front takes the keys again.
+// that was in front takes the keys again. The owner comes back without the
+// activation a restore would give it, which would leave the keys with a
+// window its modal box has disabled.
 void showCueOn(HWND origin, HWND foreground) {
-    minimiseRestoreCue(origin);
-    if (foreground != origin) activateWindow(foreground);
+    if (foreground == origin) {
+        minimiseRestoreCue(origin);
+        return;
+    }
+    showWindowWithoutWaiting(origin, SW_MINIMIZE);
+    Sleep(kCuePauseMs);
+    tapForForegroundLeave();
+    restoreWithoutActivating(origin);
+    activateWindow(foreground);
 }

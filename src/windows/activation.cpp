@@ -55,12 +55,17 @@ int activateWindow(HWND window) {
 }
 
 // The popup is chosen before the restore, which shows the popups of a
-// minimised owner again; the restore is posted to the owner's thread, as
-// every show on another program's window is, and the requests go to the
-// popup, which takes the keys.
+// minimised owner again, and the requests go to the popup, which takes the
+// keys. The restore is posted to the owner's thread, as every show on another
+// program's window is, and is carried out once the popup has the foreground:
+// a restore that activated would hand it to the owner its popup has disabled.
 HWND activateProgramWindow(HWND listed) {
     const HWND target = windowToActivate(listed);
-    if (target != listed && IsIconic(listed)) showWindowWithoutWaiting(listed, SW_RESTORE);
+    if (target != listed && IsIconic(listed)) restoreWithoutActivating(listed);
     activateWindow(target);
     return target;
+}
+
+void restoreWithoutActivating(HWND owner) {
+    showWindowWithoutWaiting(owner, SW_SHOWNOACTIVATE);
 }

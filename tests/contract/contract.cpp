@@ -18,6 +18,7 @@ const std::vector<ContractCase>& contractCases() {
         addZOrderCases(all);
         addMenuCases(all);
         addSystemCases(all);
+        addPopupCases(all);
         return all;
     }();
     return cases;

@@ -40,6 +40,7 @@ void addForegroundCases(std::vector<ContractCase>& cases);
 void addZOrderCases(std::vector<ContractCase>& cases);
 void addMenuCases(std::vector<ContractCase>& cases);
 void addSystemCases(std::vector<ContractCase>& cases);
+void addPopupCases(std::vector<ContractCase>& cases);
 
 // ---- What the cases share -------------------------------------------------------
 

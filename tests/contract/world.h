@@ -89,6 +89,24 @@ DWORD ownProcessId();
 // The ANSI code page that narrow texts are converted to.
 unsigned ansiCodePage();
 
+// ---- Owned windows and dialogs ---------------------------------------------------
+
+// The program opens a box owned by `owner` (a window of it, or a box it
+// opened before: a nested one), a WS_POPUP window of its own class
+// "ContractBox", and shows it with SW_SHOW. A modal one disables its owner
+// first and keeps it disabled while it is up, as DialogBox and the modal
+// windows of WinForms or Qt do; a modeless one leaves it enabled.
+HWND openBox(const Program& program, HWND owner, const std::wstring& title, bool modal);
+// The program closes the box: it enables the owner again (for a modal box),
+// then destroys the box.
+void closeBox(const Program& program, HWND box);
+// The program shows or hides its own window (ShowWindow, SW_SHOW or SW_HIDE,
+// on its own thread).
+void programShows(const Program& program, HWND window, bool shown);
+// A key is typed (F24, which nothing answers): the window of the program
+// whose queue took it, null when none of them did.
+HWND typedKeyReached(const Program& program);
+
 // Polls until the condition holds (at most 5 s); tells whether it holds.
 // The simulated desktop answers at once, the real one some milliseconds later.
 bool waitUntil(const std::function<bool()>& condition);

@@ -133,14 +133,44 @@ unsigned ansiCodePage() {
 }
 
 // The desktop answers at once, but threads of a case (a hook's) run on
-// their own time: polled in real time, the virtual clock left alone.
+// their own time: polled in real time, the virtual clock left alone; the
+// other programs take the shows posted to them meanwhile.
 bool waitUntil(const std::function<bool()>& condition) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!condition()) {
+    for (sim::letProgramsAnswer(); !condition(); sim::letProgramsAnswer()) {
         if (std::chrono::steady_clock::now() >= deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
+}
+
+HWND openBox(const Program&, HWND owner, const std::wstring& title, bool modal) {
+    return modal ? sim::openModalDialog(owner, title, L"ContractBox")
+                 : sim::openModelessBox(owner, title, L"ContractBox");
+}
+
+void closeBox(const Program&, HWND box) {
+    sim::closeDialog(box);
+}
+
+void programShows(const Program&, HWND window, bool shown) {
+    sim::setVisible(window, shown);
+}
+
+// A key event of ours, as the real side's keybd_event: it reaches the focus
+// of the foreground thread, if anyone.
+HWND typedKeyReached(const Program& program) {
+    constexpr BYTE typedKey = 0x87;  // F24
+    keybd_event(typedKey, 0, 0, 0);
+    keybd_event(typedKey, 0, KEYEVENTF_KEYUP, 0);
+    const std::vector<sim::KeyDelivery> keys = sim::deliveredKeys();
+    for (auto key = keys.rbegin(); key != keys.rend(); ++key) {
+        if (key->virtualKey != typedKey || !key->down) continue;
+        DWORD processId = 0;
+        if (key->window) GetWindowThreadProcessId(key->window, &processId);
+        return processId == program.processId ? key->window : nullptr;
+    }
+    return nullptr;
 }
 
 void answerNextBox(const std::wstring& caption, std::function<int(HWND box)> look) {

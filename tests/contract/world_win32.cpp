@@ -189,12 +189,12 @@ void cloakOwnWindow(HWND window, bool cloaked) {
 
 // The fixture does what the posted message asks on the thread of the window
 // and sets the done event; the yes event before it when its call said yes.
-bool askFixture(HWND window, UINT message, WPARAM wParam) {
+bool askFixture(HWND window, UINT message, WPARAM wParam, LPARAM lParam = 0) {
     static HANDLE done = CreateEventW(nullptr, FALSE, FALSE, kFixtureDoneEvent);
     static HANDLE yes = CreateEventW(nullptr, TRUE, FALSE, kFixtureAnsweredYesEvent);
     ResetEvent(done);
     ResetEvent(yes);
-    if (!PostMessageW(window, message, wParam, 0)) return false;
+    if (!PostMessageW(window, message, wParam, lParam)) return false;
     if (WaitForSingleObject(done, 20000) != WAIT_OBJECT_0) return false;
     return WaitForSingleObject(yes, 0) == WAIT_OBJECT_0;
 }
@@ -207,6 +207,49 @@ bool lockForeground(const Program& program, bool lock) {
 bool programTapsKey(const Program& program) {
     if (program.windows.empty()) return false;
     return askFixture(program.windows[0], kFixtureTapKey, 0);
+}
+
+// The title goes as a global atom, which the fixture reads back; the box is
+// found by its class and title once the fixture has opened it.
+HWND openBox(const Program& program, HWND owner, const std::wstring& title, bool modal) {
+    if (program.windows.empty()) return nullptr;
+    const ATOM atom = GlobalAddAtomW(title.c_str());
+    const bool opened =
+        askFixture(program.windows[0], modal ? kFixtureOpenModalBox : kFixtureOpenModelessBox,
+                   reinterpret_cast<WPARAM>(owner), atom);
+    GlobalDeleteAtom(atom);
+    return opened ? FindWindowW(L"ContractBox", title.c_str()) : nullptr;
+}
+
+void closeBox(const Program& program, HWND box) {
+    if (!program.windows.empty())
+        askFixture(program.windows[0], kFixtureCloseBox, reinterpret_cast<WPARAM>(box));
+}
+
+void programShows(const Program& program, HWND window, bool shown) {
+    if (!program.windows.empty())
+        askFixture(program.windows[0], kFixtureShowWindow, reinterpret_cast<WPARAM>(window),
+                   shown ? SW_SHOW : SW_HIDE);
+}
+
+// The key goes through the system's input queue to the focus of the
+// foreground thread; the fixture tells which of its windows took it.
+HWND typedKeyReached(const Program& program) {
+    if (program.windows.empty()) return nullptr;
+    HWND asked = program.windows[0];
+    askFixture(asked, kFixtureKeyReached, 0, 2);  // forget the key typed before
+    constexpr BYTE typedKey = 0x87;               // F24
+    keybd_event(typedKey, 0, 0, 0);
+    keybd_event(typedKey, 0, KEYEVENTF_KEYUP, 0);
+    if (askFixture(asked, kFixtureKeyReached, 0, 1)) return nullptr;
+    for (HWND window = GetTopWindow(nullptr); window; window = GetWindow(window, GW_HWNDNEXT)) {
+        DWORD processId = 0;
+        GetWindowThreadProcessId(window, &processId);
+        if (processId != program.processId) continue;
+        if (askFixture(asked, kFixtureKeyReached, reinterpret_cast<WPARAM>(window), 0))
+            return window;
+    }
+    return nullptr;
 }
 
 // The fixture sleeps on this posted message for wParam milliseconds; it sets

@@ -117,7 +117,10 @@ int EngineScenario::cuesShownOn(HWND window) const {
     const std::vector<sim::ShowCall>& calls = sim::showCalls();
     for (size_t i = 0; i + 1 < calls.size(); ++i) {
         const bool minimised = calls[i].window == window && calls[i].command == SW_MINIMIZE;
-        const bool restored = calls[i + 1].window == window && calls[i + 1].command == SW_RESTORE;
+        // The owner of the popup in front comes back without being activated.
+        const bool restored =
+            calls[i + 1].window == window &&
+            (calls[i + 1].command == SW_RESTORE || calls[i + 1].command == SW_SHOWNOACTIVATE);
         if (minimised && restored) ++cues;
     }
     return cues;

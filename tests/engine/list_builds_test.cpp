@@ -111,8 +111,11 @@ INSTANTIATE_TEST_SUITE_P(
         CycleEvents{"PaintComesForwardAndAltTabInTheSameCycle", Happens::PaintForwardAndAltTab, 1,
                     &DemoAppsScenario::explorer, 1},
         // No chain under way: the double press cues Paint and moves nothing.
+        // The cue's restore is posted to Paint's thread, which takes it once
+        // the loop waits: the cycle after the cue finds in front the window
+        // the minimise activated, and refreshes for it.
         CycleEvents{"PaintComesForwardAndDoubleAltTabInTheSameCycle",
-                    Happens::PaintForwardAndDoubleAltTab, 1, &DemoAppsScenario::paint, 0},
+                    Happens::PaintForwardAndDoubleAltTab, 1, &DemoAppsScenario::paint, 1},
         CycleEvents{"SwitchLandsAndDoubleAltTabInTheSameCycle", Happens::SwitchLandsAndDoubleAltTab,
                     1, &DemoAppsScenario::explorer, 1},
         // A window of the title refreshed last is not refreshed when it comes

@@ -17,10 +17,16 @@ enum class Popup {
     ReplaceItOverSaveAs,  // Save As asking "Replace it?"
 };
 
+// Wine's answers: every foreground request granted, and a restore that
+// Notepad's thread carries out activates the window it restores.
+constexpr auto kWindows = sim::ForegroundPolicy::WindowsRules;
+constexpr auto kWine = sim::ForegroundPolicy::Grant;
+
 struct OpenDialogCase {
     const char* name;
     Popup popup;
     bool minimisedWhileAway;  // the user minimised Notepad before leaving it
+    sim::ForegroundPolicy policy = kWindows;
 };
 
 void PrintTo(const OpenDialogCase& c, std::ostream* out) {
@@ -67,6 +73,7 @@ class OpenDialogTest : public OpenDialogScenario,
 
 TEST_P(OpenDialogTest, AltTabBackToTheProgram_BringsTheDialogForward_AndTheKeysReachIt) {
     const OpenDialogCase& c = GetParam();
+    sim::setForegroundPolicy(c.policy);
     startWith(notepad);
     const HWND popup = openPopup(c.popup);
     cycle();
@@ -93,7 +100,9 @@ INSTANTIATE_TEST_SUITE_P(
         OpenDialogCase{"ReplaceItBoxOverSaveAs", Popup::ReplaceItOverSaveAs, false},
         OpenDialogCase{"SaveAsOfAMinimisedNotepad", Popup::SaveAs, true},
         OpenDialogCase{"FindBoxOfAMinimisedNotepad", Popup::FindBox, true},
-        OpenDialogCase{"ReplaceItBoxOfAMinimisedNotepad", Popup::ReplaceItOverSaveAs, true}),
+        OpenDialogCase{"ReplaceItBoxOfAMinimisedNotepad", Popup::ReplaceItOverSaveAs, true},
+        OpenDialogCase{"SaveAsOfAMinimisedNotepadUnderWinesAnswers", Popup::SaveAs, true, kWine},
+        OpenDialogCase{"FindBoxOfAMinimisedNotepadUnderWinesAnswers", Popup::FindBox, true, kWine}),
     [](const ::testing::TestParamInfo<OpenDialogCase>& info) { return info.param.name; });
 
 // Notepad's own window was activated by other means after its Save As
@@ -132,10 +141,10 @@ TEST_F(OpenDialogScenario, UserWentBackFromTheFindBoxToTheDocument_NotepadItself
 // from File Explorer, where the switching started, as after any switch.
 TEST_F(OpenDialogScenario, DoublePressRightAfterASwitchToADialog_MovesOnAndLearns) {
     startWith(notepad);
-    openPopup(Popup::SaveAs);
+    const HWND saveAs = openPopup(Popup::SaveAs);
     cycle();
     click(explorer);
-    ASSERT_NE(press(), explorer);
+    ASSERT_EQ(press(), saveAs);
 
     EXPECT_EQ(doublePress(), paint) << "File Explorer's next candidate";
     ASSERT_EQ(loop.transitions.size(), 1u);
@@ -151,6 +160,7 @@ struct CueCase {
     const char* name;
     CueFrom from;
     Popup popup;
+    sim::ForegroundPolicy policy = kWindows;
 };
 
 void PrintTo(const CueCase& c, std::ostream* out) {
@@ -164,6 +174,7 @@ class CueFromDialogTest : public OpenDialogScenario,
 // that was in front takes the keys again.
 TEST_P(CueFromDialogTest, NotepadDropsAndComesBack_AndTheDialogHasTheKeysAgain) {
     const CueCase& c = GetParam();
+    sim::setForegroundPolicy(c.policy);
     if (c.from == CueFrom::TwoListedWindows) sim::destroyWindow(explorer);
     startWith(notepad);
     const HWND popup = openPopup(c.popup);
@@ -182,7 +193,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CueCase{"TwoWindowsSaveAs", CueFrom::TwoListedWindows, Popup::SaveAs},
                       CueCase{"TwoWindowsFindBox", CueFrom::TwoListedWindows, Popup::FindBox},
                       CueCase{"NoChainSaveAs", CueFrom::DoublePressWithNoChain, Popup::SaveAs},
-                      CueCase{"NoChainFindBox", CueFrom::DoublePressWithNoChain, Popup::FindBox}),
+                      CueCase{"NoChainFindBox", CueFrom::DoublePressWithNoChain, Popup::FindBox},
+                      CueCase{"TwoWindowsSaveAsUnderWinesAnswers", CueFrom::TwoListedWindows,
+                              Popup::SaveAs, kWine},
+                      CueCase{"NoChainFindBoxUnderWinesAnswers", CueFrom::DoublePressWithNoChain,
+                              Popup::FindBox, kWine}),
     [](const ::testing::TestParamInfo<CueCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -244,7 +244,11 @@ TEST_P(WindowsRulesTest, AnotherProgramsWindow_ComesForwardOnlyOnTheSystemsTerms
     BOOL answer = FALSE;
     if (ask == Ask::Request) answer = SetForegroundWindow(paint);
     if (ask == Ask::Restore) answer = ShowWindow(paint, SW_RESTORE);
-    if (ask == Ask::RestoreAsync) answer = ShowWindowAsync(paint, SW_RESTORE);
+    if (ask == Ask::RestoreAsync) {
+        answer = ShowWindowAsync(paint, SW_RESTORE);
+        EXPECT_TRUE(IsIconic(paint)) << "posted: Paint's thread has not taken it yet";
+        sim::letProgramsAnswer();
+    }
 
     EXPECT_EQ(GetForegroundWindow(), rule.granted ? paint : frontBefore);
     if (ask == Ask::Request) {

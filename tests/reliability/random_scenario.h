@@ -48,6 +48,9 @@ private:
     struct CycleStart {
         HWND foreground;
         std::vector<HWND> zOrder;
+        std::vector<HWND> shownOwned;  // owned windows shown, standing for their owners
+        HWND listsOwner;
+        HWND origin;  // the window the foreground one stands for: its program's
         std::string lastRefreshedTitle;
         int64_t lastSwitchTime;
         bool switchDue;
@@ -138,6 +141,7 @@ private:
     void cycles(int count);
     void checkedCycle();
     CycleStart observeCycleStart() const;
+    HWND originOfCycle(const CycleStart& start) const;
     void checkAfterDispatch();
     void checkRefresh(const CycleStart& start, bool dispatched);
     bool listsMadeForASwitch(const CycleStart& start, bool dispatched) const;

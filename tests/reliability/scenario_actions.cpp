@@ -168,6 +168,7 @@ void RandomScenario::openWindow() {
     if (owner != nullptr) {
         desc.owner = owner->handle;
         window.owned = true;
+        window.owner = owner->handle;
     }
     window.handle = sim::addWindow(desc);
     desktop_.windows.push_back(window);

@@ -34,6 +34,29 @@ bool sameEntries(const std::vector<WindowEntry>& a, const std::vector<WindowEntr
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), sameEntry);
 }
 
+// The same entries, in the same order but for the windows whose place is up
+// to chance.
+bool sameEntriesApartFrom(const std::vector<WindowEntry>& listed,
+                          const std::vector<WindowEntry>& expected,
+                          const std::vector<HWND>& placedByChance) {
+    if (placedByChance.empty() || listed.size() != expected.size()) {
+        return sameEntries(listed, expected);
+    }
+    for (const WindowEntry& entry : expected) {
+        if (!containsEntry(listed, entry)) return false;
+    }
+    auto settled = [&](const std::vector<WindowEntry>& list) {
+        std::vector<WindowEntry> kept;
+        for (const WindowEntry& entry : list) {
+            if (std::find(placedByChance.begin(), placedByChance.end(), entry.handle) ==
+                placedByChance.end())
+                kept.push_back(entry);
+        }
+        return kept;
+    };
+    return sameEntries(settled(listed), settled(expected));
+}
+
 std::string handleText(HWND handle) {
     std::ostringstream text;
     text << handle;
@@ -75,10 +98,16 @@ void RandomScenario::cycles(int count) {
     for (int i = 0; i < count && failure_.empty(); ++i) checkedCycle();
 }
 
+// Between two cycles the other programs have taken the shows posted to them
+// (ShowWindowAsync), as their threads do on their own time.
 RandomScenario::CycleStart RandomScenario::observeCycleStart() const {
+    sim::letProgramsAnswer();
     CycleStart start;
     start.foreground = GetForegroundWindow();
     start.zOrder = sim::zOrder();
+    start.shownOwned = shownOwnedWindows(desktop_);
+    start.listsOwner = loop_.listsOwner;
+    start.origin = expectedOrigin(desktop_, start.foreground);
     start.lastRefreshedTitle = loop_.lastRefreshedTitle;
     start.lastSwitchTime = loop_.lastSwitchTime;
     start.switchDue = start.foreground != nullptr && sim::queuedMessages() == 0 &&
@@ -99,7 +128,12 @@ void RandomScenario::checkedCycle() {
     const std::vector<TransitionRecord> recordsBefore = loop_.transitions;
     runSwitchCycle(loop_);
     const bool dispatched = loop_.lastSwitchTime != start.lastSwitchTime;
-    const bool refreshed = loop_.lastRefreshedTitle != start.lastRefreshedTitle;
+    // A program's owned window arrives as the program, which may share the
+    // title of the window refreshed last: its refresh changes whom the lists
+    // are for.
+    const bool refreshed =
+        loop_.lastRefreshedTitle != start.lastRefreshedTitle ||
+        (loop_.listsOwner != start.listsOwner && !listsMadeForASwitch(start, dispatched));
     ++tally_.cycles;
     tally_.dispatches += dispatched ? 1 : 0;
     tally_.refreshes += refreshed ? 1 : 0;
@@ -116,6 +150,17 @@ void RandomScenario::checkedCycle() {
     checkHandlesAndInput();
 }
 
+// A program whose window goes in the middle of the cycle may leave its
+// owned window in front to stand for itself.
+HWND RandomScenario::originOfCycle(const CycleStart& start) const {
+    if (start.origin == start.foreground || loop_.listsOwner != start.foreground) {
+        return start.origin;
+    }
+    const ScenarioWindow* origin = findWindow(desktop_, start.origin);
+    const bool mayHaveGone = origin == nullptr || origin->vanishArmed || !isOpen(start.origin);
+    return mayHaveGone ? start.foreground : start.origin;
+}
+
 void RandomScenario::checkAfterDispatch() {
     const int32_t presses = switchSignals.pressCount.load();
     const int pending = switchSignals.switchPending.load();
@@ -126,8 +171,9 @@ void RandomScenario::checkAfterDispatch() {
 }
 
 void RandomScenario::checkRefresh(const CycleStart& start, bool dispatched) {
-    lastRefreshForeground_ = start.foreground;
-    checkListsMatchTheDesktop(start, start.foreground, "the refresh for ");
+    const HWND origin = originOfCycle(start);
+    lastRefreshForeground_ = origin;
+    checkListsMatchTheDesktop(start, origin, "the refresh for ");
     checkTransitions(start, dispatched);
 }
 
@@ -143,7 +189,7 @@ bool RandomScenario::reorderedByAWindowThatWent(const CycleStart& start,
         return std::find(now.begin(), now.end(), handle) == now.end();
     });
     if (!someWent || listed.empty()) return false;
-    std::vector<WindowEntry> rest = expectedWindowList(desktop_, start.zOrder);
+    std::vector<WindowEntry> rest = expectedWindowList(desktop_, start.zOrder, start.shownOwned);
     const auto risen = std::find_if(rest.begin(), rest.end(), [&](const WindowEntry& entry) {
         return sameEntry(entry, listed.front());
     });
@@ -158,8 +204,10 @@ bool RandomScenario::reorderedByAWindowThatWent(const CycleStart& start,
 void RandomScenario::checkListsMatchTheDesktop(const CycleStart& start, HWND owner,
                                                const std::string& what) {
     const std::vector<WindowEntry> listed = withoutVanishing(desktop_, loop_.windowList);
-    const std::vector<WindowEntry> expected = expectedWindowList(desktop_, start.zOrder);
-    if (!sameEntries(listed, expected) && !reorderedByAWindowThatWent(start, listed)) {
+    const std::vector<WindowEntry> expected =
+        expectedWindowList(desktop_, start.zOrder, start.shownOwned);
+    if (!sameEntriesApartFrom(listed, expected, ownersPlacedByChance(desktop_)) &&
+        !reorderedByAWindowThatWent(start, listed)) {
         fail(what + handleText(owner) + " listed " + describe(listed) +
              " where the desktop held the switchable windows " + describe(expected));
     }
@@ -195,7 +243,7 @@ bool RandomScenario::listsMadeForASwitch(const CycleStart& start, bool dispatche
 void RandomScenario::checkSwitchLists(const CycleStart& start, bool dispatched, bool refreshed) {
     ++tally_.switchRefreshes;
     const HWND owner = loop_.listsOwner;
-    if (owner != start.foreground && owner != lastRefreshForeground_) {
+    if (owner != originOfCycle(start) && owner != lastRefreshForeground_) {
         fail("the lists of a switch were made for " + handleText(owner) +
              ", neither the window in front nor that of the last refresh");
     }
@@ -346,7 +394,7 @@ void RandomScenario::beginChain() {
     for (const WindowEntry& entry : loop_.snapshot) {
         if (entry.handle != chain_.origin) chain_.walkable.push_back(entry.handle);
     }
-    const HWND front = GetForegroundWindow();
+    const HWND front = expectedOrigin(desktop_, GetForegroundWindow());
     if (front != chain_.origin) chain_.forward.push_back(front);
 }
 
@@ -371,7 +419,7 @@ void RandomScenario::checkChainStep(const CycleStart& start, const TransitionRec
         chain_.corrected.clear();
     } else if (contains(chain_.corrected, target)) {
         for (HWND window : chain_.walkable) {
-            if (window == target || window == start.foreground || contains(chain_.forward, window))
+            if (window == target || window == start.origin || contains(chain_.forward, window))
                 continue;
             // Closed or gone from the list before this correction: aside.
             if (!isOpen(window) || !holdsWindow(loop_.snapshot, window)) continue;

@@ -112,13 +112,60 @@ std::string expectedListedTitle(const ScenarioWindow& window) {
     return utf8;
 }
 
-std::vector<WindowEntry> expectedWindowList(const ScenarioDesktop& desktop,
-                                            const std::vector<HWND>& zOrder) {
-    std::vector<WindowEntry> expected;
-    for (HWND handle : zOrder) {
+std::vector<HWND> shownOwnedWindows(const ScenarioDesktop& desktop) {
+    std::vector<HWND> shown;
+    for (const ScenarioWindow& window : desktop.windows) {
+        if (!window.owned || window.toolWindow || window.vanishArmed) continue;
+        // Asked of the desktop: the record does not follow the popups that
+        // a minimised owner hides and its restore shows again.
+        if (IsWindowVisible(window.handle)) shown.push_back(window.handle);
+    }
+    return shown;
+}
+
+std::vector<HWND> ownersPlacedByChance(const ScenarioDesktop& desktop) {
+    std::vector<HWND> owners;
+    for (const ScenarioWindow& window : desktop.windows) {
+        if (window.owned && !window.toolWindow && window.vanishArmed) {
+            owners.push_back(rootOwner(desktop, window.handle));
+        }
+    }
+    return owners;
+}
+
+HWND rootOwner(const ScenarioDesktop& desktop, HWND handle) {
+    for (int depth = 0; depth < 64; ++depth) {
         const ScenarioWindow* window = findWindow(desktop, handle);
-        if (window == nullptr || window->vanishArmed || !shouldBeListed(desktop, *window)) continue;
-        expected.push_back(WindowEntry{handle, std::string(), expectedListedTitle(*window)});
+        if (window == nullptr || window->owner == nullptr || !isOpen(window->owner)) break;
+        handle = window->owner;
+    }
+    return handle;
+}
+
+HWND expectedOrigin(const ScenarioDesktop& desktop, HWND handle) {
+    const HWND root = rootOwner(desktop, handle);
+    const ScenarioWindow* owner = findWindow(desktop, root);
+    if (root == handle || owner == nullptr || !shouldBeListed(desktop, *owner)) return handle;
+    return root;
+}
+
+std::vector<WindowEntry> expectedWindowList(const ScenarioDesktop& desktop,
+                                            const std::vector<HWND>& zOrder,
+                                            const std::vector<HWND>& shownOwned) {
+    std::vector<WindowEntry> expected;
+    auto place = [&](HWND handle) {
+        const ScenarioWindow* window = findWindow(desktop, handle);
+        if (window == nullptr || window->vanishArmed || !shouldBeListed(desktop, *window)) return;
+        const bool placed = std::any_of(expected.begin(), expected.end(),
+                                        [&](const WindowEntry& e) { return e.handle == handle; });
+        if (!placed) {
+            expected.push_back(WindowEntry{handle, std::string(), expectedListedTitle(*window)});
+        }
+    };
+    for (HWND handle : zOrder) {
+        const bool standsForItsOwner =
+            std::find(shownOwned.begin(), shownOwned.end(), handle) != shownOwned.end();
+        place(standsForItsOwner ? rootOwner(desktop, handle) : handle);
     }
     return expected;
 }

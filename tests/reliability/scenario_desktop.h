@@ -17,6 +17,7 @@ struct ScenarioWindow {
     bool hidden = false;
     bool toolWindow = false;
     bool owned = false;
+    HWND owner = nullptr;
     bool failTitle = false;
     bool failClass = false;
     bool failDesktop = false;
@@ -46,10 +47,26 @@ bool isOpen(HWND handle);
 bool shouldBeListed(const ScenarioDesktop& desktop, const ScenarioWindow& window);
 // The title a refresh reads for the window: UTF-8 of its first 255 UTF-16 units.
 std::string expectedListedTitle(const ScenarioWindow& window);
-// What a refresh made with this z-order must list, top first. Windows that
-// may close mid-refresh are left out: whether they make it is up to chance.
+// The owned windows that were shown when a cycle began (IsWindowVisible: a
+// minimised owner hides them) and that stand for their owners in the order:
+// neither tool windows nor windows that may close mid-query.
+std::vector<HWND> shownOwnedWindows(const ScenarioDesktop& desktop);
+// The programs whose place in the order is up to chance: an owned window of
+// theirs may close mid-query, before or after it placed them.
+std::vector<HWND> ownersPlacedByChance(const ScenarioDesktop& desktop);
+// The top of the window's owner chain.
+HWND rootOwner(const ScenarioDesktop& desktop, HWND handle);
+// The window a refresh or a press from this window works for: the top of
+// its owner chain when that window is listed (a program's dialog stands for
+// its program), else the window itself.
+HWND expectedOrigin(const ScenarioDesktop& desktop, HWND handle);
+// What a refresh made with this z-order must list, top first, each program
+// where the highest of its shown owned windows stands when that is higher.
+// Windows that may close mid-refresh are left out: whether they make it is
+// up to chance.
 std::vector<WindowEntry> expectedWindowList(const ScenarioDesktop& desktop,
-                                            const std::vector<HWND>& zOrder);
+                                            const std::vector<HWND>& zOrder,
+                                            const std::vector<HWND>& shownOwned);
 // The listed windows without those that may close mid-refresh.
 std::vector<WindowEntry> withoutVanishing(const ScenarioDesktop& desktop,
                                           const std::vector<WindowEntry>& list);

@@ -160,6 +160,7 @@ TEST_F(ActivationTest, MinimisedWindow_IsRestoredBeforeTheFirstRequest) {
         ASSERT_EQ(sim::showCalls().size(), 1u);
         EXPECT_EQ(sim::showCalls()[0].window, target);
         EXPECT_EQ(sim::showCalls()[0].command, SW_RESTORE);
+        sim::letProgramsAnswer();  // the window's thread takes the posted restore
         EXPECT_FALSE(IsIconic(target));
         EXPECT_EQ(sim::flashedWindows().size(), policy == Policy::Refuse ? 1u : 0u);
     }

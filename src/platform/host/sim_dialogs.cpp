@@ -241,10 +241,11 @@ HWND WINAPI GetActiveWindow() {
     return active == s.activeWindows.end() ? nullptr : active->second;
 }
 
-// Only a window of the caller's input state takes the focus from it, and a
-// disabled one never ("A disabled control cannot receive the keyboard
-// focus", EnableWindow); its top-level window becomes its thread's active
-// window. Returns the window that had the focus.
+// "The window must be attached to the calling thread's message queue";
+// "ERROR_INVALID_PARAMETER (0x57) means that window is in disabled state";
+// "It also activates either the window that receives the focus or the
+// parent of the window that receives the focus" (SetFocus). Returns the
+// window that had the focus.
 HWND WINAPI SetFocus(HWND window) {
     std::lock_guard<std::mutex> guard(simMutex());
     State& s = state();
@@ -256,12 +257,23 @@ HWND WINAPI SetFocus(HWND window) {
         return previous;
     }
     const Window* found = queryWindowLocked(window);
-    if (!found) return nullptr;
-    if (!sharesInputWithCallerLocked(found->threadId) || !enabledLocked(*found)) return nullptr;
+    if (!found || !sharesInputWithCallerLocked(found->threadId)) return nullptr;
+    if (!enabledLocked(*found)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    // The activation comes first, and it moves the focus to the window it
+    // activates: the focus before is the one it left (Wine answers so).
+    const HWND topLevel = topLevelOfLocked(window);
+    const Window* front = findWindowLocked(s.foreground);
+    if (front && front->threadId == found->threadId) {
+        bringToFrontLocked(topLevel);  // activation within the thread in front
+    } else if (const Window* top = findWindowLocked(topLevel)) {
+        noteActivationLocked(topLevel, *top);
+    }
     auto focus = s.focusWindows.find(found->threadId);
     const HWND previous = focus == s.focusWindows.end() ? nullptr : focus->second;
     s.focusWindows[found->threadId] = window;
-    s.activeWindows[found->threadId] = topLevelOfLocked(window);
     return previous;
 }
 

@@ -85,6 +85,13 @@ void showLocked(HWND handle, Window& window, int command) {
             hideOwnedPopupsLocked(handle);
             moveForegroundAwayLocked(handle);
             break;
+        case SW_SHOWNOACTIVATE:
+            // "Similar to SW_SHOWNORMAL, except that the window is not
+            // activated" (ShowWindow): a minimised window is restored.
+            window.minimised = false;
+            window.style |= WS_VISIBLE;
+            showOwnedPopupsLocked(handle);
+            break;
         case SW_RESTORE:
         case SW_SHOWNORMAL:
         case SW_SHOWMAXIMIZED:
@@ -178,6 +185,7 @@ namespace sim {
 // group's last active popup when that is shown and enabled (a nested box).
 void clickWindow(HWND window) {
     std::lock_guard<std::mutex> guard(simMutex());
+    carryOutPostedShowsLocked(0);
     userInputLocked(true);
     Window* found = findWindowLocked(window);
     if (!found) return;

@@ -144,9 +144,11 @@ bool processKey(DWORD virtualKey, bool down, DWORD scanCode, bool extended, bool
     return false;
 }
 
-// The user's own key, not one of ours: it ends a key tap's leave.
+// The user's own key, not one of ours: it ends a key tap's leave. Before
+// a person's next key the programs have taken what was posted to them.
 void userInput(bool liftsLock) {
     std::lock_guard<std::mutex> guard(simMutex());
+    carryOutPostedShowsLocked(0);
     userInputLocked(liftsLock);
 }
 

@@ -113,7 +113,12 @@ int64_t monotonicNanoseconds() {
     return clockNanoseconds.load();
 }
 
+// While a thread of ours sleeps, the other programs take their messages.
 void WINAPI Sleep(DWORD milliseconds) {
+    {
+        std::lock_guard<std::mutex> guard(simMutex());
+        carryOutPostedShowsLocked(GetCurrentThreadId());
+    }
     clockNanoseconds.fetch_add(static_cast<int64_t>(milliseconds) * 1000000);
     wakeTimedWaiters();
     runSleepEvent(milliseconds);
@@ -166,6 +171,10 @@ int64_t now() {
 }
 
 void advance(int64_t ns) {
+    {
+        std::lock_guard<std::mutex> guard(simMutex());
+        carryOutPostedShowsLocked(0);
+    }
     clockNanoseconds.fetch_add(ns);
     wakeTimedWaiters();
 }

@@ -177,6 +177,7 @@ BOOL WINAPI GetMessageW(MSG* message, HWND window, UINT filterMin, UINT filterMa
     }
     DWORD me = GetCurrentThreadId();
     std::unique_lock<std::mutex> guard(simMutex());
+    carryOutPostedShowsLocked(me);  // the other programs run while this thread waits
     ThreadQueue& queue = threadQueues()[me];
     queue.waiting = true;
     while (!takeLocked(queue, message, window, filterMin, filterMax, true)) {

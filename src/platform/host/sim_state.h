@@ -165,7 +165,7 @@ struct State {
     std::vector<HWND> flashedWindows;
     std::vector<ShowCall> showCalls;
     std::map<DWORD, int64_t> unansweringThreads;  // thread -> virtual ns since it stopped
-    std::vector<ShowCall> pendingShows;           // queued for threads that do not answer
+    std::vector<ShowCall> pendingShows;           // posted, not yet taken by the window's thread
     std::vector<HungWait> hungWaits;
     std::function<void(const std::string&)> hungWaitReporter;
 
@@ -320,6 +320,11 @@ bool waitsWhileAttachedLocked(std::string& message);
 void reportHungWait(std::unique_lock<std::mutex>& guard, const std::string& message);
 bool unansweringLocked(const Window& window);  // its thread does not answer another thread
 void forgetPendingShowsLocked(HWND window);
+// The programs take their messages: the shows posted to windows of threads
+// that answer are carried out in the order posted, those of the other
+// programs' (simulated) threads and of `waitingThread` (a thread of ours
+// that is about to wait); 0: only the other programs'.
+void carryOutPostedShowsLocked(DWORD waitingThread);
 // Puts a window into the desktop; a listed one goes on top of the z-order.
 HWND insertWindowLocked(const Window& window, bool listed);
 HWND addWindowLocked(const WindowSpec& desc);  // another program's window

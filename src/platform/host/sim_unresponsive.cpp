@@ -74,6 +74,25 @@ void reportHungWait(std::unique_lock<std::mutex>& guard, const std::string& mess
     if (reporter) reporter(message);
 }
 
+void carryOutPostedShowsLocked(DWORD waitingThread) {
+    State& s = state();
+    std::vector<ShowCall> due;
+    std::vector<ShowCall> kept;
+    for (const ShowCall& show : s.pendingShows) {
+        const Window* window = findWindowLocked(show.window);
+        const bool takes = window && s.unansweringThreads.count(window->threadId) == 0 &&
+                           (window->threadId == waitingThread || !isRealThread(window->threadId));
+        (takes ? due : kept).push_back(show);
+    }
+    if (due.empty()) return;
+    s.pendingShows = kept;
+    for (const ShowCall& show : due) {
+        if (Window* window = findWindowLocked(show.window)) {
+            showLocked(show.window, *window, show.command);
+        }
+    }
+}
+
 void forgetPendingShowsLocked(HWND window) {
     auto& pending = state().pendingShows;
     pending.erase(std::remove_if(pending.begin(), pending.end(),
@@ -85,19 +104,16 @@ void forgetPendingShowsLocked(HWND window) {
 
 using namespace sim::detail;
 
-// Posts the show to the window's thread; a thread that answers handles it
-// at once here, one that does not finds it when it answers again.
+// "This function posts a show-window event to the message queue of the
+// given window" (ShowWindowAsync): the window's own thread carries it out
+// when it next takes its messages (see carryOutPostedShowsLocked), never
+// while the caller is still in the call.
 BOOL WINAPI ShowWindowAsync(HWND window, int command) {
     std::lock_guard<std::mutex> guard(simMutex());
     State& s = state();
     s.showCalls.push_back({window, command, true});
-    Window* found = queryWindowLocked(window);
-    if (!found) return FALSE;
-    if (unansweringLocked(*found)) {
-        s.pendingShows.push_back({window, command, true});
-    } else {
-        showLocked(window, *found, command);
-    }
+    if (!queryWindowLocked(window)) return FALSE;
+    s.pendingShows.push_back({window, command, true});
     return TRUE;  // the show was started
 }
 
@@ -135,6 +151,11 @@ std::vector<HungWait> hungWaits() {
 void reportHungWaits(std::function<void(const std::string& message)> reporter) {
     std::lock_guard<std::mutex> guard(simMutex());
     state().hungWaitReporter = std::move(reporter);
+}
+
+void letProgramsAnswer() {
+    std::lock_guard<std::mutex> guard(simMutex());
+    carryOutPostedShowsLocked(0);
 }
 
 size_t pendingShows() {

@@ -67,6 +67,7 @@ DWORD WINAPI MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL 
                                  : sim::now() + static_cast<int64_t>(milliseconds) * 1000000;
     const DWORD me = GetCurrentThreadId();
     std::unique_lock<std::mutex> guard(simMutex());
+    carryOutPostedShowsLocked(me);  // the other programs run while this thread waits
     ThreadQueue& queue = threadQueues()[me];
     queue.waiting = true;
     ++timedWaiters;

@@ -198,12 +198,20 @@ std::vector<ShowCall> showCalls();
 
 // ---- Programs that stop answering ------------------------------------------------
 
+// ShowWindowAsync posts the show to the window's thread, which carries it
+// out when it next takes its messages, never while the caller is still in
+// the call: another program's thread takes them whenever a thread of ours
+// waits (Sleep, GetMessageW, MsgWaitForMultipleObjects), when the clock is
+// advanced, before the user's next key or click, and at letProgramsAnswer;
+// a window of one of our threads takes them when that thread waits. Shows
+// are carried out in the order posted.
+void letProgramsAnswer();
 // The window's thread stops taking messages (it is busy or stuck) until
 // answerAgain. A call that waits for that thread (ShowWindow) made by another
 // thread is recorded as a wait on a hung window and reported at once, and
 // returns instead of hanging; its command is queued like an asynchronous one.
-// ShowWindowAsync is queued. IsHungAppWindow says so once the thread has not
-// answered for 5 s of the clock.
+// The shows posted to it wait until it answers again. IsHungAppWindow says so
+// once the thread has not answered for 5 s of the clock.
 void stopAnswering(HWND window);
 // The thread answers again: the queued shows take effect in order, on the
 // windows that still exist.
@@ -216,7 +224,7 @@ std::vector<HungWait> hungWaits();
 // Called outside the desktop's lock for each wait on a hung window with a
 // message naming the call and the window; host tests fail on it.
 void reportHungWaits(std::function<void(const std::string& message)> reporter);
-size_t pendingShows();  // asynchronous shows that wait for a thread to answer
+size_t pendingShows();  // shows posted that no thread has carried out yet
 
 // ---- Virtual desktops -----------------------------------------------------------
 
