@@ -19,6 +19,9 @@
 # find_box: notepad with its modeless "Find" box open (Ctrl+F) over its
 # text, a Paint window in front, a single press of three windows: the
 # letters reach the box's "Find what" field, not the document.
+# replace_it_box: notepad's "Save As" box asking whether to replace a file
+# that is there (a box owned by the Save As box), Paint in front, the press
+# of two windows: N answers No, the question goes and the Save As box stays.
 #
 # press_from_save_as: a press from a dialog goes as from its program. Notepad
 # with its "Save As" box open, Paint brought forward, then the box clicked
@@ -224,5 +227,39 @@ test_find_box() {
   expect_line "$(drv text "hwnd=$notepad")" '^text 0x[0-9a-f]+ class=Edit text=draft$' \
     "notepad's text stays as it was" || return 1
   expect_line "$front" "^foreground $find " "Alt+Tab back to notepad brings its Find box to the front" || return 1
+  bg_alive app || { check_failed "the program ended"; return 1; }
+}
+
+# The file to be replaced is made anew in the prefix for every run.
+test_replace_it_box() {
+  local folder=$E2E_PREFIX/drive_c/velmora-e2e
+  mkdir -p "$folder" && echo "kept" >"$folder/replace-me.txt"
+  start_bg notepad notepad
+  start_bg paint mspaint.exe
+  drv wait-window 15000 "title=Untitled - Notepad" + wait-window 15000 "title=Untitled - Paint" >/dev/null ||
+    { check_failed "notepad or Paint did not open"; return 1; }
+  start_product || return 1
+  local save_as box front
+  save_as=$(open_save_as) || return 1
+  drv type 'C:\velmora-e2e\replace-me.txt' >/dev/null
+  text_once_arrived "hwnd=$save_as" 'replace-me\.txt$' | grep ' class=Edit '
+  drv tap 0x0d >/dev/null
+  box=$(drv wait-dialog 5000 caption=Error text=Yes text=No | dialog_handle)
+  [ -n "$box" ] || { check_failed "saving over a file that is there asked nothing"; return 1; }
+  drv find "hwnd=$box" "owner=$save_as" >/dev/null ||
+    { check_failed "the question $box is not owned by the Save As box $save_as"; return 1; }
+  drv wait-foreground 5000 "hwnd=$box" + wait-steady 3000 300 >/dev/null ||
+    { check_failed "the question did not take the front as it opened"; return 1; }
+  echo "notepad's Save As box $save_as asks in $box whether to replace the file"
+  bring_forward "title=Untitled - Paint" || return 1
+  front=$(back_with_alt_tab "title=Untitled - Paint")
+  echo "after Alt+Tab from Paint: $front"
+  drv type n >/dev/null
+  drv wait-gone 5000 "hwnd=$box" >/dev/null ||
+    { check_failed "N after Alt+Tab back to notepad left the question open (in front: $front)"; return 1; }
+  drv find "hwnd=$save_as" visible=1 >/dev/null ||
+    { check_failed "the Save As box closed: N reached something else than the question's No"; return 1; }
+  expect_eq "$(tr -d '\r' <"$folder/replace-me.txt")" kept "the file was not replaced" || return 1
+  expect_line "$front" "^foreground $box " "Alt+Tab back to notepad brings the question to the front" || return 1
   bg_alive app || { check_failed "the program ended"; return 1; }
 }
