@@ -65,6 +65,35 @@ void BM_BuildWindowList(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildWindowList)->Arg(50)->Arg(200)->Arg(400)->Unit(benchmark::kMicrosecond);
 
+// The same build with a dialog up in every twentieth program, each dialog
+// above every window (as Wine leaves it when the owner is not raised): each
+// such program is placed at its dialog, which asks the owner's test once more.
+void BM_BuildWindowListWithDialogs(benchmark::State& state) {
+    sim::reset();
+    const int count = static_cast<int>(state.range(0));
+    openWindows(count);
+    const std::vector<HWND> windows = sim::zOrder();
+    for (size_t i = 0; i < windows.size(); i += 20) {
+        sim::WindowSpec dialog{L"Save As", L"#32770"};
+        dialog.style = WS_VISIBLE | WS_POPUP | WS_CAPTION;
+        dialog.owner = windows[i];
+        GetWindowThreadProcessId(windows[i], &dialog.processId);
+        sim::addWindow(dialog);
+    }
+    const double windowCalls = windowCallsPerWindowAsUnderWine();
+    DesktopManagerLink manager = quietDesktopManager();
+    std::vector<HWND> handleList;
+    std::vector<WindowEntry> windowList;
+    for (auto _ : state) {
+        buildWindowList(handleList, windowList, manager);
+        benchmark::DoNotOptimize(windowList.data());
+    }
+    state.counters["listed"] = static_cast<double>(windowList.size());
+    state.counters["window_calls_per_window"] = windowCalls;
+    sim::reset();
+}
+BENCHMARK(BM_BuildWindowListWithDialogs)->Arg(400)->Unit(benchmark::kMicrosecond);
+
 void BM_ExecutableName(benchmark::State& state) {
     sim::reset();
     HWND window = sim::addAppWindow(L"Untitled - Notepad", L"C:\\Windows\\System32\\notepad.exe");

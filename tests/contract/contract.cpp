@@ -19,6 +19,7 @@ const std::vector<ContractCase>& contractCases() {
         addMenuCases(all);
         addSystemCases(all);
         addPopupCases(all);
+        addRestoreCases(all);
         return all;
     }();
     return cases;

@@ -41,6 +41,7 @@ void addZOrderCases(std::vector<ContractCase>& cases);
 void addMenuCases(std::vector<ContractCase>& cases);
 void addSystemCases(std::vector<ContractCase>& cases);
 void addPopupCases(std::vector<ContractCase>& cases);
+void addRestoreCases(std::vector<ContractCase>& cases);
 
 // ---- What the cases share -------------------------------------------------------
 

@@ -152,6 +152,36 @@ TEST_F(OpenDialogScenario, DoublePressRightAfterASwitchToADialog_MovesOnAndLearn
     EXPECT_EQ(cuesShownOn(notepad), 0);
 }
 
+// Notepad stopped answering while minimised with its Save As up: Alt+Tab
+// never waits for it (the fixture fails any call that would); its restore
+// waits in its queue, and the Save As is in front once it answers.
+TEST_F(OpenDialogScenario, MinimisedProgramThatStoppedAnswering_IsNotWaitedFor) {
+    startWith(notepad);
+    const HWND saveAs = openPopup(Popup::SaveAs);
+    cycle();
+    sim::setMinimised(notepad, true);
+    click(explorer);
+    sim::stopAnswering(notepad);
+
+    press();
+    EXPECT_TRUE(sim::hungWaits().empty());
+    EXPECT_TRUE(IsIconic(notepad)) << "the restore waits for Notepad";
+    sim::answerAgain(notepad);
+    EXPECT_FALSE(IsIconic(notepad));
+    EXPECT_EQ(front(), saveAs);
+}
+
+// Back from the desktop to the program left for it: its Save As.
+TEST_F(OpenDialogScenario, BackFromTheDesktop_TheProgramsSaveAsComesForward) {
+    const HWND background = openDesktopPart(L"", L"WorkerW");
+    startWith(notepad);
+    const HWND saveAs = openPopup(Popup::SaveAs);
+    cycle();
+    click(background);
+    EXPECT_EQ(loop.fallbackWindow, notepad) << "the window left for the desktop is Notepad's";
+    EXPECT_EQ(press(), saveAs);
+}
+
 // ---- The cue, shown from a dialog -----------------------------------------------
 
 enum class CueFrom { TwoListedWindows, DoublePressWithNoChain };

@@ -1,6 +1,8 @@
 // Alt+Tab from a program's dialog or box goes as from the program: its rule,
 // its candidates and what was learned for it, and never to the program
 // itself, whose window the dialog has disabled.
+#include <ostream>
+
 #include "engine/engine_scenario.h"
 
 namespace {
@@ -109,6 +111,73 @@ TEST_F(LessonFromDialogTest, AnotherProgramsSaveAs_LearnsForItsOwnProgram) {
 
     click(notepadSaveAs);
     EXPECT_EQ(press(), explorer) << "Notepad still goes to what it was taught";
+}
+
+// ---- Windows the press goes on from as from the window refreshed last ------------
+
+enum class Place { UnownedDialogBox, DialogOfAHiddenOwner, Taskbar };
+
+struct PlaceCase {
+    const char* name;
+    Place place;
+};
+
+void PrintTo(const PlaceCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class PlaceOfNoListedWindowTest : public PressFromDialogTest,
+                                  public ::testing::WithParamInterface<PlaceCase> {
+protected:
+    // An installer whose only window is a dialog box, a dialog that its
+    // program owns by a hidden window, or the taskbar.
+    HWND open(Place place) {
+        sim::WindowSpec desc{L"Setup", L"#32770"};
+        desc.style = WS_VISIBLE | WS_POPUP | WS_CAPTION;
+        desc.processId = sim::addProcess(L"C:\\Apps\\installer.exe");
+        if (place == Place::DialogOfAHiddenOwner) {
+            sim::WindowSpec hidden{L"Installer", L"SimWindow"};
+            hidden.style = WS_OVERLAPPEDWINDOW;
+            hidden.processId = desc.processId;
+            desc.owner = sim::addWindow(hidden);
+        }
+        if (place == Place::Taskbar) {
+            desc = sim::WindowSpec{L"", L"Shell_TrayWnd"};
+            desc.processId = sim::addProcess(kExplorerPath);
+        }
+        return sim::addWindow(desc);
+    }
+};
+
+TEST_P(PlaceOfNoListedWindowTest, AltTabGoesOnAsFromTheWindowRefreshedLast) {
+    startWith(notepad);
+    const HWND place = open(GetParam().place);
+    click(place);
+    ASSERT_EQ(front(), place);
+    EXPECT_EQ(press(), paint) << "Notepad's rule names Paint first";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, PlaceOfNoListedWindowTest,
+    ::testing::Values(PlaceCase{"UnownedDialogBox", Place::UnownedDialogBox},
+                      PlaceCase{"DialogOfAHiddenOwner", Place::DialogOfAHiddenOwner},
+                      PlaceCase{"Taskbar", Place::Taskbar}),
+    [](const ::testing::TestParamInfo<PlaceCase>& info) { return info.param.name; });
+
+// Two Notepads of one title: the Find box of the second arrives as the
+// second, although the first was refreshed last under the same title.
+TEST_F(PressFromDialogTest, FindBoxOfASecondNotepadOfTheSameTitle_GoesAsFromThatNotepad) {
+    sim::destroyWindow(paint);
+    sim::destroyWindow(explorer);
+    const HWND writer = sim::addAppWindow(L"Report - Writer", kWriterPath);
+    const HWND second = openNotepad();
+    startWith(writer);
+    const HWND findBox = sim::openModelessBox(second, L"Find");
+    cycle();
+    click(notepad);
+    click(findBox);
+    ASSERT_EQ(front(), findBox);
+    EXPECT_EQ(press(), notepad) << "the first Notepad, the second's first candidate in z-order";
 }
 
 }  // namespace

@@ -49,6 +49,11 @@ bool programInFrontLocked(const Window& window) {
     return front && front->processId == window.processId;
 }
 
+// DialogBox "displays the dialog box ..., disables the owner window, and
+// starts its own message loop" (DialogBox); a box shown by a program in the
+// background takes no foreground (SetForegroundWindow's conditions) and
+// stays above its owner ("An owned window is always above its owner in the
+// z-order", Window Features).
 HWND openBoxLocked(HWND owner, const std::wstring& title, const std::wstring& className,
                    bool modal) {
     Window* ownerWindow = findWindowLocked(owner);
@@ -142,6 +147,11 @@ void forgetPopupLocked(HWND popup) {
     }
 }
 
+// "An owned window is hidden when its owner is minimized" (Window Features);
+// WM_SHOWWINDOW's SW_PARENTCLOSING and SW_PARENTOPENING go to the windows the
+// owner owns, whose default procedure hides and shows them. Only those that
+// went this way come back, as ShowOwnedPopups "shows only windows hidden by a
+// previous call to ShowOwnedPopups".
 void hideOwnedPopupsLocked(HWND owner) {
     for (auto& [handle, window] : state().windows) {
         if (window.owner != owner || (window.style & WS_VISIBLE) == 0) continue;
@@ -294,8 +304,10 @@ HWND openModelessBox(HWND owner, const std::wstring& title, const std::wstring& 
     return openBoxLocked(owner, title, className, false);
 }
 
-// EndDialog enables the owner before the box goes, so that the owner can
-// take the activation back.
+// The owner is enabled before the box goes, so that it can take the
+// activation back: "the application must enable the main window before
+// destroying the dialog box. Otherwise, another window will receive the
+// keyboard focus and be activated" (EnableWindow).
 void closeDialog(HWND dialog) {
     std::lock_guard<std::mutex> guard(simMutex());
     const Window* found = findWindowLocked(dialog);
