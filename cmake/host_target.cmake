@@ -75,3 +75,22 @@ if(VELMORA_BUILD_BENCHMARKS)
     target_link_libraries(velmora_host_bench PRIVATE velmora_test_support benchmark::benchmark)
   endif()
 endif()
+
+# Time limits. Every test is stopped at the test preset's limit (minutes: a
+# hang is named soon), except the random scenarios' shards and the
+# switch-signals stress test, whose run time grows with their steps and
+# rounds: ctest gives them VELMORA_LONG_TEST_LIMIT seconds, and its
+# environment's VELMORA_LONG_TEST_LIMIT more for a longer proof.
+set(VELMORA_LONG_TEST_LIMIT 1800 CACHE STRING
+  "Seconds ctest lets each random-scenario shard and stress test run")
+set(VELMORA_LONG_TEST_PATTERN "RandomScenario|SwitchSignalsStress")
+configure_file(${CMAKE_SOURCE_DIR}/cmake/long_test_limits.cmake.in
+  ${CMAKE_BINARY_DIR}/long_test_limits.cmake @ONLY)
+# After each discovery's tests, before the next one can reuse the name of its
+# list (two discoveries of one program both fill <program>_TESTS).
+get_property(velmora_test_includes DIRECTORY PROPERTY TEST_INCLUDE_FILES)
+set(velmora_limited_includes "")
+foreach(velmora_include IN LISTS velmora_test_includes)
+  list(APPEND velmora_limited_includes ${velmora_include} ${CMAKE_BINARY_DIR}/long_test_limits.cmake)
+endforeach()
+set_property(DIRECTORY PROPERTY TEST_INCLUDE_FILES ${velmora_limited_includes})

@@ -15,14 +15,21 @@
 namespace {
 
 constexpr DWORD kCuePauseMs = 300;
-constexpr int kClassNameBytes = 256;
+constexpr int kClassNameUnits = 256;
+
+// Closed, or hidden by its program (one that "closes to the tray"): a switch
+// to it would bring forward a window nobody can see, or show it again
+// behind its program's back.
+bool canComeForward(HWND window) {
+    return IsWindowVisible(window) != 0;
+}
 
 // The only window listed: the activation restores it when minimised and
 // brings it forward (its popup, where the program has one up), with its
 // fallbacks when the system refuses the request. Restoring here as well
 // would show the window twice.
 void raiseOnlyWindow(HWND window) {
-    activateProgramWindow(window);
+    if (canComeForward(window)) activateProgramWindow(window);
 }
 
 // The window in front is one of the two, or a window one of them owns.
@@ -32,30 +39,27 @@ void switchBetweenTwo(SwitchLoopState& state, HWND foreground, HWND origin, int3
         return;
     }
     for (const WindowEntry& entry : state.windowList) {
-        if (entry.handle == origin) continue;
+        if (entry.handle == origin || !canComeForward(entry.handle)) continue;
         state.lastActivated = activateProgramWindow(entry.handle);
     }
 }
 
-// Closed, or hidden by its program (one that "closes to the tray"): a switch
-// to it would bring forward a window nobody can see, or show it again
-// behind its program's back.
-bool canComeForward(HWND window) {
-    return IsWindowVisible(window) != 0;
-}
-
-std::string ansiClassName(HWND window) {
-    char name[kClassNameBytes] = {};
-    const int length = GetClassNameA(window, name, kClassNameBytes);
-    if (length <= 0) return std::string();
-    const int kept = length < kClassNameBytes ? length : kClassNameBytes - 1;
-    return std::string(name, static_cast<size_t>(kept));
+// Read wide, as the switchable-window test reads classes: a class narrowed
+// to the ANSI code page can turn into another (a letter with a mark the code
+// page lacks becomes the bare letter), and another program's window would
+// pass for the desktop.
+std::wstring className(HWND window) {
+    wchar_t name[kClassNameUnits] = {};
+    const int length = GetClassNameW(window, name, kClassNameUnits);
+    if (length <= 0) return std::wstring();
+    const int kept = length < kClassNameUnits ? length : kClassNameUnits - 1;
+    return std::wstring(name, static_cast<size_t>(kept));
 }
 
 // The desktop, or a moment when every window was minimised: no window to start from.
 bool isDesktopOrigin(const SwitchLoopState& state, HWND foreground) {
-    const std::string className = ansiClassName(foreground);
-    return state.allMinimised || className == "Progman" || className == "WorkerW" ||
+    const std::wstring name = className(foreground);
+    return state.allMinimised || name == L"Progman" || name == L"WorkerW" ||
            foreground == state.desktopWindow || foreground == state.shellWindow;
 }
 

@@ -26,11 +26,12 @@ bool isFullPathOrPage(const std::wstring& file) {
     return drive || file.rfind(L"https://", 0) == 0 || file.rfind(L"http://", 0) == 0;
 }
 
-// What ran: the image paths of the processes started through the shell.
-std::vector<std::wstring> startedImages() {
+// What ran: the image paths of the processes started through the shell,
+// from the launch with that index on.
+std::vector<std::wstring> startedImages(size_t fromLaunch = 0) {
     std::vector<std::wstring> images;
-    for (const sim::ShellExecuteRecord& launch : sim::shellExecutions())
-        images.push_back(launch.file);
+    const std::vector<sim::ShellExecuteRecord> launches = sim::shellExecutions();
+    for (size_t i = fromLaunch; i < launches.size(); ++i) images.push_back(launches[i].file);
     return images;
 }
 
@@ -65,16 +66,44 @@ TEST_F(DemoProgramsTest, EveryFileTheShellIsAskedFor_IsAFullPath) {
     EXPECT_FALSE(unableBoxShown());
 }
 
+// The shell, asked for a program by its bare name, starts the copy saved
+// beside ours: the copy that the product must never ask for. That copy's
+// process is ended again.
+void expectBareNameStartsThePlantedCopy(const std::wstring& bareName) {
+    SCOPED_TRACE(narrow(bareName));
+    const INT_PTR result = reinterpret_cast<INT_PTR>(
+        ShellExecuteW(nullptr, L"open", bareName.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    EXPECT_GT(result, 32) << "the shell found nothing by the bare name";
+    const HWND planted = FindWindowW(L"Planted", L"Planted");
+    ASSERT_NE(planted, nullptr) << "the bare name did not find the copy beside the program";
+    DWORD processId = 0;
+    GetWindowThreadProcessId(planted, &processId);
+    sim::endProcess(processId);
+}
+
 // A notepad.exe (or .com), explorer.exe and mspaint.exe saved in the folder
-// the program starts from, which is its current directory: none of them runs,
-// the ones Windows keeps do, and the walkthrough is asked for.
+// the program starts from, which is its current directory: the shell would
+// find each by its bare name, yet none of them runs, the ones Windows keeps
+// do, and the walkthrough is asked for.
 TEST_F(DemoProgramsTest, ProgramsSavedBesideTheProgram_NeverRun) {
     registerDemoPrograms();
-    for (const wchar_t* planted :
-         {L"notepad.exe", L"notepad.com", L"explorer.exe", L"mspaint.exe"}) {
+    const wchar_t* const plantedNames[] = {L"notepad.exe", L"notepad.com", L"explorer.exe",
+                                           L"mspaint.exe"};
+    for (const wchar_t* planted : plantedNames) {
         sim::addProgramFile(kOwnFolder + L"\\" + planted, planted, L"Planted", L"Planted");
     }
+    for (const wchar_t* bareName : {L"notepad", L"notepad.exe", L"explorer.exe", L"mspaint.exe"}) {
+        expectBareNameStartsThePlantedCopy(bareName);
+    }
+    const size_t launchesOfTheTest = sim::shellExecutions().size();
+
     pressOk();
+
+    ASSERT_EQ(startedImages(launchesOfTheTest).size(), 3u);
+    for (const std::wstring& file : startedImages(launchesOfTheTest)) {
+        EXPECT_TRUE(isFullPathOrPage(file)) << narrow(file) << " would be looked for";
+        EXPECT_NE(file.rfind(kOwnFolder, 0), 0u) << narrow(file) << " lies beside the program";
+    }
     EXPECT_EQ(FindWindowW(L"Planted", L"Planted"), nullptr) << "a program saved beside ours ran";
     HWND notepad = FindWindowW(L"Notepad", L"Untitled - Notepad");
     ASSERT_NE(notepad, nullptr);

@@ -172,14 +172,17 @@ std::string hiddenWindowOfOursAndTheForeground() {
 // The program in front ends: its window goes with it, and the next window in
 // z-order is activated, as when the active window is destroyed (the same
 // Window Destruction text as above; that a program's end does the same is
-// inferred).
+// inferred). A opens last, on top of B, and is then brought forward; B is not
+// brought forward first: the foreground names a window brought forward
+// before its own thread has raised it, and under Wine that raise comes in the
+// thread's own time, on a loaded machine after A was brought forward (B then
+// stayed above A in front), or not within seconds.
 std::string foregroundAfterTheProgramInFrontEnds() {
     world::Program behind = world::openProgram({world::WindowSpec{L"Contract ends B"}});
     world::Program ending = world::openProgram({world::WindowSpec{L"Contract ends A"}});
     HWND a = ending.windows[0], b = behind.windows[0];
     Names names = {{a, "A"}, {b, "B"}};
     std::string out;
-    bringForward(b);
     note(out, "A.forward", bringForward(a));
     settle(names);
     note(out, "order", enumerationOrder(names));

@@ -104,6 +104,22 @@ std::string systemDlls() {
     return out;
 }
 
+// A DLL that somebody saved beside the program (in Downloads, where the
+// program was unpacked) is not looked for there when System32 alone is
+// searched; an ordinary search would have found it. System32 first: once
+// loaded, a DLL of that name is taken whatever the search.
+std::string dllBesideTheProgram() {
+    const std::wstring name = world::dllBesideUs();
+    if (name.empty()) return kNotApplicable + std::string("no DLL beside the program");
+    std::string out;
+    SetLastError(0);
+    note(out, "system32",
+         LoadLibraryExW(name.c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32) != nullptr);
+    note(out, "system32.err", static_cast<long long>(GetLastError()));
+    note(out, "ordinarySearch", LoadLibraryExW(name.c_str(), nullptr, 0) != nullptr);
+    return out;
+}
+
 // RegGetValueW of a value of the contract's key: its result, and the text.
 std::string stringValue(const wchar_t* name, DWORD flags, DWORD room = 512) {
     wchar_t text[512] = {};
@@ -198,6 +214,10 @@ void addSystemCases(std::vector<ContractCase>& cases) {
          "dwmapi=1 sameModule=1 query=1 sameAnswer=1 missingFunction=1 missingFunction.err=127 "
          "register=1 unregister=1 missingDll=1 missingDll.err=126",
          ""});
+    cases.push_back(
+        {"a DLL beside the program is not loaded when System32 alone is searched (126), though "
+         "an ordinary search finds it there",
+         dllBesideTheProgram, "system32=0 system32.err=126 ordinarySearch=1", ""});
     cases.push_back(
         {"a string value reads as written; REG_EXPAND_SZ comes expanded as REG_SZ unless "
          "RRF_NOEXPAND, an unknown name stays; a missing value gives 2, a small buffer 234 with "

@@ -168,6 +168,35 @@ std::string classReads() {
     return out;
 }
 
+// A class of another program's making may hold letters the ANSI code page
+// lacks: read narrow, a letter with a mark becomes the bare letter and a
+// fullwidth letter its ASCII one, as the conversion fits characters unless
+// told not to (WideCharToMultiByte, WC_NO_BEST_FIT_CHARS); read wide, the
+// class is what was registered. What the desktop test must not be fooled by.
+std::string classOutsideTheCodePage() {
+    if (world::ansiCodePage() != 1252)
+        return kNotApplicable + std::string("ANSI code page ") +
+               std::to_string(world::ansiCodePage());
+    world::WindowSpec acute{L"Contract acute class"};
+    acute.className = L"Progma\u0144";
+    world::WindowSpec fullwidth{L"Contract fullwidth class"};
+    fullwidth.className = L"\uFF37orkerW";
+    world::Program program = world::openProgram({acute, fullwidth});
+    std::string out;
+    const char* keys[] = {"acute", "fullwidth"};
+    for (size_t i = 0; i < 2; ++i) {
+        HWND window = program.windows[i];
+        note(out, std::string(keys[i]) + ".opened", window != nullptr);
+        if (!window) continue;
+        note(out, std::string(keys[i]) + ".wide", shown(classOf(window)));
+        char narrow[32] = {};
+        const int bytes = GetClassNameA(window, narrow, 32);
+        note(out, std::string(keys[i]) + ".narrow",
+             bytesShown(narrow, static_cast<size_t>(bytes > 0 ? bytes : 0)));
+    }
+    return out;
+}
+
 // A class name is an atom, and an atom holds at most 255 characters:
 // https://learn.microsoft.com/windows/win32/api/winbase/nf-winbase-globaladdatomw
 // ("The string can have a maximum size of 255 bytes"). The 256 of
@@ -233,6 +262,14 @@ void addTextCases(std::vector<ContractCase>& cases) {
          titleOutsideTheCodePage,
          "length=12 whole=12 whole.same=1 w12=11 w12.last='\\ud83d' narrow=12 "
          "narrow.bytes=3f:3f:3f:3f:3f:3f:20:3f:3f:20:3f:3f:00",
+         ""});
+    cases.push_back(
+        {"a class outside the ANSI code page reads whole wide; narrow, its letters fit the bare "
+         "ASCII letters",
+         classOutsideTheCodePage,
+         "acute.opened=1 acute.wide='Progma\\u0144' acute.narrow=50:72:6f:67:6d:61:6e "
+         "fullwidth.opened=1 fullwidth.wide='\\uff37orkerW' "
+         "fullwidth.narrow=57:6f:72:6b:65:72:57",
          ""});
     cases.push_back({"class reads are cut like titles; a class of 255 characters reads whole",
                      classReads,

@@ -2,13 +2,14 @@
 // Wine, which it recognises). One line per case, its verdict and its name;
 // for a disagreement, what Windows answers and what this system answered.
 // Ends with the counts; the exit code is 1 when any case disagrees.
-// Usage: velmora_contract.exe [TEXT]  (only the cases whose name holds TEXT)
+// Usage: velmora_contract.exe [TEXT...]  (only the cases whose name holds one TEXT)
 #include "contract/contract.h"
 
 #include <windows.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -19,15 +20,24 @@ std::string narrow(const wchar_t* text) {
     return out;
 }
 
+bool chosen(const std::string& name, const std::vector<std::string>& only) {
+    if (only.empty()) return true;
+    for (const std::string& text : only) {
+        if (name.find(text) != std::string::npos) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    const std::string only = argc > 1 ? narrow(argv[1]) : "";
+    std::vector<std::string> only;
+    for (int i = 1; i < argc; ++i) only.push_back(narrow(argv[i]));
     int counts[4] = {};
     ULONGLONG started = GetTickCount64();
     std::printf("contract cases on %s\n", world::sideName());
     for (const ContractCase& contractCase : contractCases()) {
-        if (!only.empty() && contractCase.name.find(only) == std::string::npos) continue;
+        if (!chosen(contractCase.name, only)) continue;
         world::reset();
         std::string observed = contractCase.run();
         Verdict verdict = judge(contractCase, observed, world::side());

@@ -84,6 +84,12 @@ void setUserString(const std::wstring& name, DWORD type, const std::wstring& dat
 // the process ends.
 void makeNamedEvent(const std::wstring& name, bool set);
 
+// The file name of a DLL that lies beside this program and nowhere else (not
+// in System32), as a file a web page saved beside it in Downloads: the e2e
+// test copies one there, the simulated desktop makes one. Empty when none
+// lies there (a run by hand).
+std::wstring dllBesideUs();
+
 // Our own process id (GetCurrentProcessId is no call of the product's).
 DWORD ownProcessId();
 // The ANSI code page that narrow texts are converted to.

@@ -124,6 +124,13 @@ void letTimePass(DWORD ms) {
     sim::advance(static_cast<int64_t>(ms) * 1'000'000);
 }
 
+// The program's own folder on the simulated desktop is where its exe is.
+std::wstring dllBesideUs() {
+    const std::wstring name = L"velmora_beside.dll";
+    sim::addFile(L"C:\\Program Files\\Velmora\\" + name);
+    return name;
+}
+
 DWORD ownProcessId() {
     return sim::ownProcessId();
 }

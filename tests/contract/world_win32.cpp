@@ -279,6 +279,12 @@ void letTimePass(DWORD ms) {
     Sleep(ms);
 }
 
+std::wstring dllBesideUs() {
+    const std::wstring name = L"velmora_beside.dll";
+    return GetFileAttributesW(besideUs(name).c_str()) != INVALID_FILE_ATTRIBUTES ? name
+                                                                                 : std::wstring();
+}
+
 DWORD ownProcessId() {
     return GetCurrentProcessId();
 }

@@ -288,6 +288,49 @@ INSTANTIATE_TEST_SUITE_P(
                       DesktopDoublePressCase{"AllMinimised", Origin::AllMinimised, false}),
     [](const ::testing::TestParamInfo<DesktopDoublePressCase>& info) { return info.param.name; });
 
+// A program may give its window's class any characters. Classes that read
+// "Progman" or "WorkerW" only once narrowed to the ANSI code page (a letter
+// with a mark that the code page fits to the bare letter, a fullwidth
+// letter) name an ordinary window, not the desktop: one press from it goes to
+// its first candidate, the window the user came from, as from any window.
+struct LookalikeClassCase {
+    const char* name;
+    std::wstring className;
+    const char* narrowed;  // what the narrow read of the class gives
+};
+
+void PrintTo(const LookalikeClassCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class LookalikeDesktopClassTest : public DemoAppsScenario,
+                                  public ::testing::WithParamInterface<LookalikeClassCase> {};
+
+TEST_P(LookalikeDesktopClassTest, OnePress_GoesToTheFirstCandidate_NotBackAsFromTheDesktop) {
+    const LookalikeClassCase& row = GetParam();
+    sim::setForegroundPolicy(sim::ForegroundPolicy::WindowsRules);
+    sim::WindowSpec desc;
+    desc.title = L"Lookalike";
+    desc.className = row.className;
+    desc.imagePath = L"C:\\Apps\\lookalike.exe";
+    const HWND lookalike = sim::addWindow(desc);
+    char narrowed[256] = {};
+    ASSERT_GT(GetClassNameA(lookalike, narrowed, 256), 0);
+    ASSERT_STREQ(narrowed, row.narrowed) << "read narrow, the class would be the desktop's";
+
+    startWith(notepad);
+    click(lookalike);
+    altTab();
+    letSwitchLand();
+    EXPECT_EQ(front(), notepad) << "the window was taken for the desktop";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Classes, LookalikeDesktopClassTest,
+    ::testing::Values(LookalikeClassCase{"ProgmanWithAnAcuteN", L"Progma\u0144", "Progman"},
+                      LookalikeClassCase{"WorkerWWithAFullwidthW", L"\uFF37orkerW", "WorkerW"}),
+    [](const ::testing::TestParamInfo<LookalikeClassCase>& info) { return info.param.name; });
+
 // ---- Three or more windows, one press, from a window -----------------------------
 
 struct TargetCase {

@@ -47,7 +47,8 @@ TEST_F(SimWindowsTest, TitleReads_AreCutToTheBuffer_AndNarrowReadsUseCodePage125
 }
 
 // A narrow read answers through the ANSI code page: each UTF-16 unit its
-// byte there, or '?'. A wide read answers the title as it is held: in UTF-16,
+// byte there, else the byte of its best fit (a letter without its mark), or
+// '?'. A wide read answers the title as it is held: in UTF-16,
 // a character beyond the basic plane as its two units.
 struct CodePageCase {
     const char* name;
@@ -82,6 +83,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "Caf\xe9 \x97 \x80"},
         CodePageCase{"Western_bytes_without_a_character_keep_their_unit", 1252,
                      L"\u0081\u008d\u0080", "\x81\x8d?"},
+        CodePageCase{"Western_latin_letters_with_marks_it_lacks_fit_the_bare_letter", 1252,
+                     L"Progma\u0144 \u0101\u010D\u0148", "Progman acn"},
+        CodePageCase{"Western_fullwidth_forms_fit_ascii", 1252, L"\uFF30\uFF52\uFF4F\uFF47\uFF01",
+                     "Prog!"},
         CodePageCase{"Western_cyrillic", 1252, L"\u0411\u044e\u0434 - Doc", "??? - Doc"},
         CodePageCase{"Western_cjk", 1252, L"\u5831\u544a - Doc", "?? - Doc"},
         CodePageCase{"Western_emoji_is_two_units", 1252, L"a\U0001F600b", "a??b"},
@@ -122,6 +127,20 @@ TEST_F(SimWindowsTest, ClassReads_AreCutLikeTitles) {
     EXPECT_EQ(std::wstring(wide), L"Cabine");
     EXPECT_EQ(GetClassNameA(window, narrow, 7), 6);
     EXPECT_EQ(std::string(narrow), "Cabine");
+}
+
+// A class of the program's own making may hold any character; read narrow,
+// it goes through the code page as titles do, best fits included.
+TEST_F(SimWindowsTest, NarrowClassRead_GoesThroughTheCodePage_WideReadGivesTheClass) {
+    sim::WindowSpec desc;
+    desc.className = L"Progma\u0144";
+    HWND window = sim::addWindow(desc);
+    wchar_t wide[16];
+    char narrow[16];
+    EXPECT_EQ(GetClassNameW(window, wide, 16), 7);
+    EXPECT_EQ(std::wstring(wide), L"Progma\u0144");
+    EXPECT_EQ(GetClassNameA(window, narrow, 16), 7);
+    EXPECT_EQ(std::string(narrow), "Progman");
 }
 
 TEST_F(SimWindowsTest, FailingTitleRead_GivesEmptyText_ButTheTrueLength) {

@@ -1,8 +1,10 @@
 // The ANSI code page through which narrow reads of window texts answer:
 // 1252 as on Western Windows unless a test sets another. Each code page maps
-// the bytes 0x80 to 0xFF to characters; a character no byte stands for reads
-// as '?', as the system's conversion answers with the code page's default
-// character.
+// the bytes 0x80 to 0xFF to characters. A character no byte stands for is
+// first fitted to a near one, as the system's conversion does unless told
+// not to (WC_NO_BEST_FIT_CHARS): a Latin letter with a mark the code page
+// lacks becomes the bare letter, a fullwidth form its ASCII character.
+// Anything else reads as '?', the code page's default character.
 #include "platform/host/sim_state.h"
 
 namespace sim::detail {
@@ -39,6 +41,33 @@ constexpr HighHalf cp1251 = {
     0x043C, 0x043D, 0x043E, 0x043F, 0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447,
     0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F};
 
+// Best fits of Western Windows' code page for some letters of Latin
+// Extended-A (those with a mark that 1252 does not carry), from Microsoft's
+// table for it (bestfit1252.txt); the fullwidth forms U+FF01 to U+FF5E fit
+// the ASCII characters 0x21 to 0x7E.
+struct BestFit {
+    uint16_t unit;
+    char fitted;
+};
+constexpr BestFit cp1252BestFits[] = {{0x0100, 'A'}, {0x0101, 'a'}, {0x0102, 'A'}, {0x0103, 'a'},
+                                      {0x0104, 'A'}, {0x0105, 'a'}, {0x0106, 'C'}, {0x0107, 'c'},
+                                      {0x0108, 'C'}, {0x0109, 'c'}, {0x010A, 'C'}, {0x010B, 'c'},
+                                      {0x010C, 'C'}, {0x010D, 'c'}, {0x0143, 'N'}, {0x0144, 'n'},
+                                      {0x0145, 'N'}, {0x0146, 'n'}, {0x0147, 'N'}, {0x0148, 'n'}};
+constexpr uint32_t kFirstFullwidth = 0xFF01;
+constexpr uint32_t kLastFullwidth = 0xFF5E;
+
+// 0 when the code page has no best fit for the unit.
+char bestFitOf(unsigned codePage, uint32_t value) {
+    if (codePage != 1252) return 0;
+    if (value >= kFirstFullwidth && value <= kLastFullwidth)
+        return static_cast<char>(value - kFirstFullwidth + 0x21);
+    for (const BestFit& fit : cp1252BestFits) {
+        if (fit.unit == value) return fit.fitted;
+    }
+    return 0;
+}
+
 const HighHalf* highHalfOf(unsigned codePage) {
     if (codePage == 1252) return &cp1252;
     if (codePage == 1251) return &cp1251;
@@ -57,7 +86,8 @@ char narrowUnitLocked(wchar_t unit) {
         if (high[i] == value) return static_cast<char>(0x80 + i);
     }
     if (value < 0x100 && high[value - 0x80] == 0) return static_cast<char>(value);
-    return '?';
+    const char fitted = bestFitOf(state().ansiCodePage, value);
+    return fitted != 0 ? fitted : '?';
 }
 
 }  // namespace sim::detail

@@ -237,6 +237,11 @@ bool pressExtendedKey(DWORD virtualKey, bool down) {
     return processKey(virtualKey, down, keyboardScanCode(virtualKey), true, false, 0);
 }
 
+bool injectKey(DWORD virtualKey, bool down, ULONG_PTR extraInfo) {
+    userInput(isAltKey(virtualKey) && down);
+    return processKey(virtualKey, down, 0, false, true, extraInfo);
+}
+
 void tapKey(DWORD virtualKey) {
     pressKey(virtualKey, true);
     pressKey(virtualKey, false);

@@ -286,6 +286,15 @@ bool pressKey(DWORD virtualKey, bool down);
 // keys): its event carries LLKHF_EXTENDED.
 bool pressExtendedKey(DWORD virtualKey, bool down);
 void tapKey(DWORD virtualKey);  // down then up
+// A key event that another program sends (the on-screen keyboard, remote-control
+// and automation tools, through SendInput or keybd_event) with its own extra
+// information: it carries LLKHF_INJECTED, names the virtual key alone (scan
+// code 0, no extended mark) and otherwise goes as pressKey's, through the
+// hooks to the key state and the foreground window. It is input that is not
+// ours, as the user's typing is: a key event of ours before it no longer
+// counts, and an Alt key-down ends a lock of the foreground (the person at
+// the on-screen keyboard pressed Alt). Returns true when a hook swallowed it.
+bool injectKey(DWORD virtualKey, bool down, ULONG_PTR extraInfo = 0);
 bool keyIsDown(DWORD virtualKey);
 int installedHooks();
 std::vector<HHOOK> installedHookHandles();  // newest first
