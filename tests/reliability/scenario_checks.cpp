@@ -153,11 +153,19 @@ void RandomScenario::checkedCycle() {
 }
 
 // A program whose window goes in the middle of the cycle may leave its
-// owned window in front to stand for itself.
+// owned window in front to stand for itself. The other way round, an owner
+// of the window in front that goes while the switchable-window test asks it
+// may pass the test (its last answers are those of a window that has gone)
+// and stand for the window in front.
 HWND RandomScenario::originOfCycle(const CycleStart& start) const {
-    if (start.origin == start.foreground || loop_.listsOwner != start.foreground) {
-        return start.origin;
+    if (start.origin == start.foreground) {
+        const ScenarioWindow* front = findWindow(desktop_, start.foreground);
+        const ScenarioWindow* owner =
+            front != nullptr ? findWindow(desktop_, front->owner) : nullptr;
+        const bool ownerWent = owner != nullptr && owner->vanishArmed && !isOpen(owner->handle);
+        return ownerWent && loop_.listsOwner == owner->handle ? owner->handle : start.origin;
     }
+    if (loop_.listsOwner != start.foreground) return start.origin;
     const ScenarioWindow* origin = findWindow(desktop_, start.origin);
     const bool mayHaveGone = origin == nullptr || origin->vanishArmed || !isOpen(start.origin);
     return mayHaveGone ? start.foreground : start.origin;
