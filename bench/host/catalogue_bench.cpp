@@ -48,9 +48,9 @@ double windowCallsPerWindowAsUnderWine() {
            static_cast<double>(sim::zOrder().size());
 }
 
-void BM_BuildWindowList(benchmark::State& state) {
-    sim::reset();
-    openWindows(static_cast<int>(state.range(0)));
+// Builds the list over the desktop as it stands, as the refresh does, and
+// counts what one build asks the system about each window.
+void measureListBuilds(benchmark::State& state) {
     const double windowCalls = windowCallsPerWindowAsUnderWine();
     DesktopManagerLink manager = quietDesktopManager();
     std::vector<HWND> handleList;
@@ -62,6 +62,12 @@ void BM_BuildWindowList(benchmark::State& state) {
     state.counters["listed"] = static_cast<double>(windowList.size());
     state.counters["window_calls_per_window"] = windowCalls;
     sim::reset();
+}
+
+void BM_BuildWindowList(benchmark::State& state) {
+    sim::reset();
+    openWindows(static_cast<int>(state.range(0)));
+    measureListBuilds(state);
 }
 BENCHMARK(BM_BuildWindowList)->Arg(50)->Arg(200)->Arg(400)->Unit(benchmark::kMicrosecond);
 
@@ -80,17 +86,7 @@ void BM_BuildWindowListWithDialogs(benchmark::State& state) {
         GetWindowThreadProcessId(windows[i], &dialog.processId);
         sim::addWindow(dialog);
     }
-    const double windowCalls = windowCallsPerWindowAsUnderWine();
-    DesktopManagerLink manager = quietDesktopManager();
-    std::vector<HWND> handleList;
-    std::vector<WindowEntry> windowList;
-    for (auto _ : state) {
-        buildWindowList(handleList, windowList, manager);
-        benchmark::DoNotOptimize(windowList.data());
-    }
-    state.counters["listed"] = static_cast<double>(windowList.size());
-    state.counters["window_calls_per_window"] = windowCalls;
-    sim::reset();
+    measureListBuilds(state);
 }
 BENCHMARK(BM_BuildWindowListWithDialogs)->Arg(400)->Unit(benchmark::kMicrosecond);
 

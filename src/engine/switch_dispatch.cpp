@@ -17,12 +17,19 @@ namespace {
 constexpr DWORD kCuePauseMs = 300;
 constexpr int kClassNameUnits = 256;
 
+// Closed, or hidden by its program (one that "closes to the tray"): a switch
+// to it would bring forward a window nobody can see, or show it again
+// behind its program's back.
+bool canComeForward(HWND window) {
+    return IsWindowVisible(window) != 0;
+}
+
 // The only window listed: the activation restores it when minimised and
 // brings it forward (its popup, where the program has one up), with its
 // fallbacks when the system refuses the request. Restoring here as well
 // would show the window twice.
 void raiseOnlyWindow(HWND window) {
-    activateProgramWindow(window);
+    if (canComeForward(window)) activateProgramWindow(window);
 }
 
 // The window in front is one of the two, or a window one of them owns.
@@ -32,16 +39,9 @@ void switchBetweenTwo(SwitchLoopState& state, HWND foreground, HWND origin, int3
         return;
     }
     for (const WindowEntry& entry : state.windowList) {
-        if (entry.handle == origin) continue;
+        if (entry.handle == origin || !canComeForward(entry.handle)) continue;
         state.lastActivated = activateProgramWindow(entry.handle);
     }
-}
-
-// Closed, or hidden by its program (one that "closes to the tray"): a switch
-// to it would bring forward a window nobody can see, or show it again
-// behind its program's back.
-bool canComeForward(HWND window) {
-    return IsWindowVisible(window) != 0;
 }
 
 // Read wide, as the switchable-window test reads classes: a class narrowed

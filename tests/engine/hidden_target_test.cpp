@@ -102,4 +102,44 @@ TEST_F(HiddenTargetScenario, WindowLeftForTheDesktopHiddenSince_NothingComesForw
     EXPECT_FALSE(IsWindowVisible(notes));
 }
 
+// With one or two windows listed, the window a press would bring forward
+// hides while the press waits: it stays hidden and nothing else comes
+// forward in its place.
+struct FewListedCase {
+    const char* name;
+    bool notepadStaysListed;  // else only Paint is listed, and the desktop is in front
+};
+
+void PrintTo(const FewListedCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class FewListedHiddenTest : public EngineScenario,
+                            public ::testing::WithParamInterface<FewListedCase> {};
+
+TEST_P(FewListedHiddenTest, WindowHiddenWhileThePressWaits_StaysHidden_AndNothingComesForward) {
+    sim::setForegroundPolicy(sim::ForegroundPolicy::WindowsRules);
+    const HWND background = openDesktopPart(L"", L"WorkerW");
+    const HWND paint = openPaint();
+    const HWND notes = GetParam().notepadStaysListed ? openNotepad(L"Notes - Notepad") : nullptr;
+    const HWND origin = notes != nullptr ? notes : background;
+    startWith(paint);
+    click(origin);
+
+    altTab();
+    cycle();
+    sim::setVisible(paint, false);
+    letSwitchLand();
+
+    EXPECT_EQ(front(), origin);
+    EXPECT_FALSE(IsWindowVisible(paint)) << "shown behind its program's back";
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, FewListedHiddenTest,
+                         ::testing::Values(FewListedCase{"OnlyPaintListed", false},
+                                           FewListedCase{"PaintAndNotepadListed", true}),
+                         [](const ::testing::TestParamInfo<FewListedCase>& info) {
+                             return info.param.name;
+                         });
+
 }  // namespace

@@ -17,7 +17,8 @@ uint64_t episodeSeed(int shard, int episode) {
            static_cast<uint64_t>(episode);
 }
 
-RandomScenario::RandomScenario(uint64_t seed) : seed_(seed), random_(seed) {}
+RandomScenario::RandomScenario(uint64_t seed, sim::ForegroundPolicy rules)
+    : seed_(seed), rules_(rules), policy_(rules), random_(seed) {}
 
 bool RandomScenario::chance(double probability) {
     return std::uniform_real_distribution<double>(0.0, 1.0)(random_) < probability;
@@ -35,6 +36,7 @@ std::string RandomScenario::run(int steps) {
     sim::reset();
     resetSwitchSignals();
     sim::answerMessageBoxes([this](const sim::MessageBoxRecord& box) { return answerBox(box); });
+    setForegroundPolicy(rules_);
     buildDesktop();
     if (!startLoop()) return failure_;
     checkedCycle();
@@ -59,7 +61,7 @@ void RandomScenario::buildDesktop() {
     openDesktopFurniture();
     const int windows = between(2, 8);
     for (int i = 0; i < windows; ++i) openWindow();
-    if (ScenarioWindow* front = someVisibleWindow()) sim::clickWindow(front->handle);
+    if (ScenarioWindow* front = someVisibleWindow()) userClicks(front->handle);
 }
 
 // Set-up of the loop; the hook thread installs its hook on its own time.
@@ -101,6 +103,11 @@ const std::vector<RandomScenario::WeightedAction>& RandomScenario::actions() {
         {1, &RandomScenario::postMessagesToTheLoop},
         {1, &RandomScenario::openDesktopFurniture},
         {2, &RandomScenario::restartExplorer},
+        {2, &RandomScenario::programStopsAnswering},
+        {2, &RandomScenario::lockForegroundWhileASwitchIsDue},
+        {4, &RandomScenario::openDialog},
+        {3, &RandomScenario::closeSomeDialog},
+        {3, &RandomScenario::hideOrShowWindow},
     };
     return table;
 }
@@ -137,7 +144,8 @@ void RandomScenario::fail(const std::string& invariant) {
     std::ostringstream text;
     text << "seed " << seed_ << ", step " << stepNumber_ << ": " << invariant << "\nlast actions:";
     for (const std::string& action : recentActions_) text << "\n  " << action;
-    text << "\nreplay: VELMORA_RANDOM_SEED=" << seed_
-         << " VELMORA_RANDOM_STEPS=" << std::max(stepNumber_, 1) << " reliability_tests";
+    text << "\nreplay: VELMORA_RANDOM_RULES=" << rulesName(rules_)
+         << " VELMORA_RANDOM_SEED=" << seed_ << " VELMORA_RANDOM_STEPS=" << std::max(stepNumber_, 1)
+         << " reliability_tests";
     failure_ = text.str();
 }

@@ -164,8 +164,11 @@ void RandomScenario::openWindow() {
     desc.desktop = window.desktop;
     if (window.hidden) desc.style = WS_OVERLAPPEDWINDOW;
     if (window.toolWindow) desc.exStyle = WS_EX_TOOLWINDOW | (chance(0.5) ? WS_EX_APPWINDOW : 0);
+    // A program with a box up owns no other window meanwhile.
     ScenarioWindow* owner = chance(0.05) ? someWindow() : nullptr;
-    if (owner != nullptr) {
+    if (owner != nullptr && owner->box == Box::None &&
+        boxOf(desktop_, owner->handle, Box::Modal) == nullptr &&
+        boxOf(desktop_, owner->handle, Box::Modeless) == nullptr) {
         desc.owner = owner->handle;
         window.owned = true;
         window.owner = owner->handle;
@@ -173,7 +176,7 @@ void RandomScenario::openWindow() {
     window.handle = sim::addWindow(desc);
     desktop_.windows.push_back(window);
     note("open " + nameOf(window));
-    if (!window.hidden && chance(0.7)) sim::clickWindow(window.handle);
+    if (!window.hidden && chance(0.7)) userClicks(window.handle);
 }
 
 // Another window of the front window's program and title: the two share what
@@ -202,7 +205,7 @@ void RandomScenario::openWindowWithTheFrontTitle() {
     window.handle = sim::addWindow(desc);
     desktop_.windows.push_back(window);
     note("open another " + nameOf(window));
-    if (chance(0.5)) sim::clickWindow(window.handle);
+    if (chance(0.5)) userClicks(window.handle);
 }
 
 // Another program opens a window behind every other one, without taking the
@@ -257,7 +260,7 @@ void RandomScenario::changeWindowsThenAltTab() {
         ScenarioWindow* window = someWindow();
         if (window != nullptr && window->handle != GetForegroundWindow()) {
             note("close behind " + nameOf(*window));
-            sim::destroyWindow(window->handle);
+            closeAsItsProgramDoes(window->handle);
         }
     }
     if (failure_.empty()) pressAltTab(chance(0.6) ? 1 : 2, false);
@@ -307,7 +310,7 @@ void RandomScenario::activateNextWindow(HWND leaving) {
         const ScenarioWindow* window = findWindow(desktop_, handle);
         if (handle == leaving || window == nullptr || window->hidden) continue;
         if (window->desktop != desktop_.currentDesktop) continue;
-        sim::clickWindow(handle);
+        userClicks(handle);
         return;
     }
     sim::clearForeground();
@@ -318,7 +321,7 @@ void RandomScenario::closeWindow() {
     if (window == nullptr) return;
     const HWND handle = window->handle;
     note("close " + nameOf(*window));
-    sim::destroyWindow(handle);
+    closeAsItsProgramDoes(handle);
     activateNextWindow(handle);
 }
 
@@ -340,9 +343,10 @@ void RandomScenario::closeLearnedSuccessor() {
     activateNextWindow(handle);
 }
 
+// A box is minimised and restored with its owner, never alone.
 void RandomScenario::minimiseWindow() {
     ScenarioWindow* window = someVisibleWindow();
-    if (window == nullptr) return;
+    if (window == nullptr || window->box != Box::None) return;
     const HWND handle = window->handle;
     note("minimise " + nameOf(*window));
     sim::setMinimised(handle, true);
@@ -351,11 +355,11 @@ void RandomScenario::minimiseWindow() {
 
 void RandomScenario::restoreWindow() {
     ScenarioWindow* window = someVisibleWindow();
-    if (window == nullptr) return;
+    if (window == nullptr || window->box != Box::None) return;
     const bool activate = chance(0.7);
     note(std::string(activate ? "restore and activate " : "restore ") + nameOf(*window));
     if (activate)
-        sim::clickWindow(window->handle);
+        userClicks(window->handle);
     else
         sim::setMinimised(window->handle, false);
 }
@@ -402,12 +406,19 @@ void RandomScenario::retitleAsProgramsDo(ScenarioWindow& window) {
     sim::setTitle(window.handle, window.title);
 }
 
+// A window goes to the other desktop with the boxes it owns.
 void RandomScenario::moveWindowToOtherDesktop() {
     ScenarioWindow* window = someWindow();
     if (window == nullptr) return;
-    window->desktop = 1 - window->desktop;
-    note("move to desktop " + std::to_string(window->desktop) + ": " + nameOf(*window));
-    sim::moveToDesktop(window->handle, window->desktop);
+    const HWND root = rootOwner(desktop_, window->handle);
+    window = findWindow(desktop_, root);
+    const int desktop = 1 - window->desktop;
+    note("move to desktop " + std::to_string(desktop) + ": " + nameOf(*window));
+    for (ScenarioWindow& member : desktop_.windows) {
+        if (!inGroupOf(desktop_, member.handle, root)) continue;
+        member.desktop = desktop;
+        sim::moveToDesktop(member.handle, desktop);
+    }
 }
 
 void RandomScenario::switchVirtualDesktop() {
@@ -421,11 +432,11 @@ void RandomScenario::clickSomeWindow() {
     ScenarioWindow* window = someVisibleWindow();
     if (window == nullptr) return;
     note("click " + nameOf(*window));
-    sim::clickWindow(window->handle);
+    userClicks(window->handle);
 }
 
 void RandomScenario::pressAndExpect(DWORD key, bool down, bool swallowed, const char* what) {
-    if (sim::pressKey(key, down) != swallowed) {
+    if (userPresses(key, down) != swallowed) {
         fail(std::string(what) + (swallowed ? " reached the window in front" : " was swallowed"));
     }
 }
@@ -461,7 +472,7 @@ void RandomScenario::pressAltTab(int presses, bool slowly) {
 // The Alt key-up may be held back until the hook thread has sent the mask;
 // once it has, Alt is up and the window in front is not in its menu.
 void RandomScenario::releaseAlt(DWORD alt) {
-    sim::pressKey(alt, false);
+    userPresses(alt, false);
     waitForHookThread();
     if (sim::keyIsDown(alt)) fail("Alt stayed down: its key-up was held back and never sent");
     const HWND front = GetForegroundWindow();
@@ -558,18 +569,12 @@ void RandomScenario::injectFault() {
     ScenarioWindow* window = someWindow();
     const int roll = below(8);
     if (roll == 7 || window == nullptr) {
-        const auto policy = static_cast<sim::ForegroundPolicy>(below(5));
-        note("foreground policy " + std::to_string(static_cast<int>(policy)));
-        sim::setForegroundPolicy(policy);
-        // Under the system's own rules the program in front may lock the
-        // foreground until the user's next Alt or click.
-        if (policy == sim::ForegroundPolicy::WindowsRules && chance(0.3)) {
-            note("the program in front locks the foreground");
-            sim::lockForegroundByFrontProgram();
-        }
+        changeForegroundRules();
         return;
     }
     if (roll == 0) {
+        // A box that went on its own would leave its owner disabled for good.
+        if (window->box != Box::None) return;
         const int queries = between(0, 40);
         note("vanish after " + std::to_string(queries) + " queries: " + nameOf(*window));
         window->vanishArmed = true;

@@ -125,6 +125,7 @@ RandomScenario::CycleStart RandomScenario::observeCycleStart() const {
 void RandomScenario::checkedCycle() {
     forgetClosedWindows(desktop_);
     const CycleStart start = observeCycleStart();
+    const ForegroundStart foregroundStart = observeForegroundStart();
     const std::vector<TransitionRecord> recordsBefore = loop_.transitions;
     runSwitchCycle(loop_);
     const bool dispatched = loop_.lastSwitchTime != start.lastSwitchTime;
@@ -138,6 +139,7 @@ void RandomScenario::checkedCycle() {
     tally_.dispatches += dispatched ? 1 : 0;
     tally_.refreshes += refreshed ? 1 : 0;
     if (dispatched) checkAfterDispatch();
+    checkForegroundFate(foregroundStart, dispatched);
     if (dispatched) checkCorrections(start, recordsBefore);
     followChain(start, dispatched, recordsBefore);
     if (refreshed) checkRefresh(start, dispatched);
@@ -230,6 +232,11 @@ void RandomScenario::checkListsMatchTheDesktop(const CycleStart& start, HWND own
 // The lists of a switch are made in the first cycle that finds it pending,
 // and again in a later one only when another window has come to the front;
 // the dispatch forgets them. Before the first refresh there are none.
+bool RandomScenario::hiddenByItsProgram(HWND window) const {
+    const ScenarioWindow* found = findWindow(desktop_, window);
+    return found != nullptr && found->hidden;
+}
+
 bool RandomScenario::listsMadeForASwitch(const CycleStart& start, bool dispatched) const {
     if (loop_.listsOwner == nullptr || start.foreground == nullptr) return false;
     if (dispatched) return start.listsFreshFor != start.foreground;
@@ -342,7 +349,7 @@ void RandomScenario::checkCorrections(const CycleStart& start,
         const HWND to = record.to.handle;
         // Naming none is judged below: a double press from the desktop has
         // no snapshot owner, and none is not that owner.
-        if (to != nullptr && (to == loop_.snapshotOwner || to == start.foreground)) {
+        if (to != nullptr && (to == loop_.snapshotOwner || to == start.origin)) {
             fail("a double press learned " + handleText(to) +
                  ", the window it started from or the one in front");
         }
@@ -351,8 +358,8 @@ void RandomScenario::checkCorrections(const CycleStart& start,
         }
         if (to != nullptr) continue;
         for (const WindowEntry& entry : loop_.snapshot) {
-            if (entry.handle != loop_.snapshotOwner && entry.handle != start.foreground &&
-                isOpen(entry.handle)) {
+            if (entry.handle != loop_.snapshotOwner && entry.handle != start.origin &&
+                isOpen(entry.handle) && !hiddenByItsProgram(entry.handle)) {
                 fail("a double press learned no successor while " + handleText(entry.handle) +
                      " of its snapshot was open");
             }
@@ -379,7 +386,8 @@ void RandomScenario::followChain(const CycleStart& start, bool dispatched,
     }
     if (!loop_.chainActive) chain_ = ChainWalk{};
     auto aside = [&](HWND window) {
-        return !isOpen(window) || !holdsWindow(loop_.snapshot, window);
+        return !isOpen(window) || hiddenByItsProgram(window) ||
+               !holdsWindow(loop_.snapshot, window);
     };
     chain_.walkable.erase(std::remove_if(chain_.walkable.begin(), chain_.walkable.end(), aside),
                           chain_.walkable.end());
@@ -421,8 +429,10 @@ void RandomScenario::checkChainStep(const CycleStart& start, const TransitionRec
         for (HWND window : chain_.walkable) {
             if (window == target || window == start.origin || contains(chain_.forward, window))
                 continue;
-            // Closed or gone from the list before this correction: aside.
-            if (!isOpen(window) || !holdsWindow(loop_.snapshot, window)) continue;
+            // Closed, hidden or gone from the list before this correction: aside.
+            if (!isOpen(window) || hiddenByItsProgram(window) ||
+                !holdsWindow(loop_.snapshot, window))
+                continue;
             fail("within one chain of corrections from " + handleText(chain_.origin) + ", " +
                  handleText(target) + " came forward a second time before " + handleText(window) +
                  " came forward at all; the corrections brought " + handlesText(chain_.corrected) +
@@ -431,6 +441,11 @@ void RandomScenario::checkChainStep(const CycleStart& start, const TransitionRec
         }
         chain_.forward.clear();
         chain_.corrected.clear();
+    } else if (!contains(chain_.forward, start.origin)) {
+        // The window the user stood on when this correction came (one the
+        // user reached meanwhile without ending the chain: an empty title)
+        // has come forward in this round; the walk passes over it.
+        chain_.forward.push_back(start.origin);
     }
     chain_.forward.push_back(target);
     chain_.corrected.push_back(target);

@@ -67,6 +67,38 @@ bool isOpen(HWND handle) {
     return std::find(open.begin(), open.end(), handle) != open.end();
 }
 
+bool ownedBy(const ScenarioDesktop& desktop, HWND window, HWND owner) {
+    for (int depth = 0; depth < 64 && window != nullptr; ++depth) {
+        const ScenarioWindow* found = findWindow(desktop, window);
+        if (found == nullptr) return false;
+        window = found->owner;
+        if (window == owner) return true;
+    }
+    return false;
+}
+
+bool inGroupOf(const ScenarioDesktop& desktop, HWND window, HWND root) {
+    return window != nullptr && (window == root || ownedBy(desktop, window, root));
+}
+
+const ScenarioWindow* boxOf(const ScenarioDesktop& desktop, HWND owner, Box kind) {
+    for (const ScenarioWindow& window : desktop.windows) {
+        if (window.owner == owner && window.box == kind) return &window;
+    }
+    return nullptr;
+}
+
+const ScenarioWindow* innermostModalBox(const ScenarioDesktop& desktop, HWND owner) {
+    const ScenarioWindow* innermost = nullptr;
+    for (int depth = 0; depth < 64; ++depth) {
+        const ScenarioWindow* next = boxOf(desktop, owner, Box::Modal);
+        if (next == nullptr) return innermost;
+        innermost = next;
+        owner = next->handle;
+    }
+    return innermost;
+}
+
 void forgetClosedWindows(ScenarioDesktop& desktop) {
     const std::vector<HWND> open = sim::zOrder();
     auto closed = [&](const ScenarioWindow& window) {

@@ -9,6 +9,10 @@
 #include "platform/host/simulated_desktop.h"
 #include "windows/window_entry.h"
 
+// A box a program shows over one of its windows: a modal one disables its
+// owner while it is up, a modeless one (Find) leaves it enabled.
+enum class Box { None, Modal, Modeless };
+
 struct ScenarioWindow {
     HWND handle = nullptr;
     DWORD processId = 0;
@@ -17,7 +21,8 @@ struct ScenarioWindow {
     bool hidden = false;
     bool toolWindow = false;
     bool owned = false;
-    HWND owner = nullptr;
+    HWND owner = nullptr;  // the window that owns it, while it is owned
+    Box box = Box::None;
     bool failTitle = false;
     bool failClass = false;
     bool failDesktop = false;
@@ -41,6 +46,15 @@ const ScenarioWindow* findWindow(const ScenarioDesktop& desktop, HWND handle);
 // Forgets the windows that are no longer on the simulated desktop.
 void forgetClosedWindows(ScenarioDesktop& desktop);
 bool isOpen(HWND handle);
+// The window is owned by `owner`, directly or through windows owned in turn.
+bool ownedBy(const ScenarioDesktop& desktop, HWND window, HWND owner);
+// Whether the window is the root owner or owned by it.
+bool inGroupOf(const ScenarioDesktop& desktop, HWND window, HWND root);
+// The box of that kind the window owns, if one is up.
+const ScenarioWindow* boxOf(const ScenarioDesktop& desktop, HWND owner, Box kind);
+// The last of the chain of modal boxes from the window (a box over a box),
+// where the keys go while they are up; null when none is up.
+const ScenarioWindow* innermostModalBox(const ScenarioDesktop& desktop, HWND owner);
 
 // The switchable-window test and the desktop membership, as the user would
 // judge them from what they did to the window.
