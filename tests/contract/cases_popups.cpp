@@ -152,6 +152,7 @@ std::string keysWhileTheOwnerOfAModalBoxIsActive() {
     note(out, "X.forward", bringForward(x));
     note(out, "X.key", which(world::typedKeyReached(program), names));
     note(out, "O.forward", bringForward(o));
+    world::waitUntil([&] { return hasTakenTheActivation(o); });
     const GUITHREADINFO info = threadInfoOf(o);
     note(out, "active", which(info.hwndActive, names));
     note(out, "focus", which(info.hwndFocus, names));
