@@ -25,7 +25,7 @@ source "$here/lib.sh"
 for case_file in "$here"/cases/*.sh; do source "$case_file"; done
 
 # Run by default, in this order.
-default_tests=(catalogue foundation hook rolled_alt_tab held_tab hook_back engine correction titles opened_behind shell shell_restart tray_menu planted contract unresponsive soak)
+default_tests=(catalogue foundation hook rolled_alt_tab held_tab hook_back engine correction titles opened_behind save_as save_changes modal_window minimised_save_as find_box replace_it_box press_from_save_as shell shell_restart tray_menu planted contract unresponsive soak)
 
 tests=("$@")
 [ ${#tests[@]} -eq 0 ] && tests=("${default_tests[@]}")

@@ -10,7 +10,8 @@
 // title comes last so that it may hold blanks.
 //
 // A window is chosen by one or more conditions, all of which must hold:
-//   title=TEXT  class=TEXT  hwnd=0xHEX  visible=0|1
+//   title=TEXT  class=TEXT  hwnd=0xHEX  visible=0|1  iconic=0|1  enabled=0|1
+//   owner=0xHEX
 // Dialogs (top-level "#32770" windows on screen) are chosen by caption=TEXT,
 // text=TEXT (a child's whole text, '&' left out) and hwnd=0xHEX.
 // Commands (TIMEOUT in milliseconds):
@@ -25,7 +26,9 @@
 //   dialogs | wait-dialog TIMEOUT [caption=..] [text=..] | press LABEL [caption=..]
 //   measure-dialog [caption=..] [text=..] (each static text's width in its
 //   font against its control and the dialog's client area)
-//   tap tab|VK | type TEXT | alt-type TEXT | alt-tab | alt-tab-tab
+//   tap tab|VK | type TEXT | alt-type TEXT | ctrl-type TEXT | alt-tab | alt-tab-tab
+//   minimise MATCH... (ShowWindowAsync with SW_MINIMIZE: the window's own
+//   thread minimises it when it comes to it)
 //   alt-tab-every PERIOD DURATION (one quick Alt+Tab at the start of every
 //   PERIOD ms for DURATION ms; says how many and how many started late)
 //   tray-icon held | tray-icon gone | tray-icon forget (the notification
@@ -196,6 +199,14 @@ bool matches(HWND window, const std::vector<Condition>& conditions) {
                 return false;
         } else if (c.key == L"visible") {
             if ((IsWindowVisible(window) != 0) != (c.value == L"1")) return false;
+        } else if (c.key == L"iconic") {
+            if ((IsIconic(window) != 0) != (c.value == L"1")) return false;
+        } else if (c.key == L"enabled") {
+            if ((IsWindowEnabled(window) != 0) != (c.value == L"1")) return false;
+        } else if (c.key == L"owner") {
+            if (reinterpret_cast<UINT_PTR>(GetWindow(window, GW_OWNER)) !=
+                std::wcstoull(c.value.c_str(), nullptr, 0))
+                return false;
         } else {
             return false;
         }
@@ -521,6 +532,17 @@ bool cmdActivate(const Args& args) {
     return true;
 }
 
+// Asked without waiting: the window's own thread minimises it when it comes
+// to it, so a program that does not answer holds up nobody.
+bool cmdMinimise(const Args& args) {
+    std::vector<Condition> conditions;
+    if (!parseWindowConditions(args, 1, conditions)) return false;
+    HWND window = findWindow(conditions);
+    if (window == nullptr) return fail("no such window");
+    say("minimise " + handleText(window));
+    return ShowWindowAsync(window, SW_MINIMIZE) != 0 ? true : fail("minimise refused");
+}
+
 bool cmdClose(const Args& args) {
     std::vector<Condition> conditions;
     if (!parseWindowConditions(args, 1, conditions)) return false;
@@ -715,11 +737,12 @@ bool cmdTap(const Args& args) {
     return true;
 }
 
-bool cmdType(const Args& args, bool withAlt) {
+// The text typed with a modifier held (0: none), as Alt+F or Ctrl+S.
+bool cmdType(const Args& args, WORD modifier) {
     if (!needArgs(args, 2, "type TEXT")) return false;
-    if (withAlt) keyStroke(VK_MENU, false);
+    if (modifier != 0) keyStroke(modifier, false);
     bool ok = typeText(args[1]);
-    if (withAlt) keyStroke(VK_MENU, true);
+    if (modifier != 0) keyStroke(modifier, true);
     return ok;
 }
 
@@ -847,8 +870,10 @@ bool runCommand(const Args& args) {
     if (name == L"measure-dialog") return cmdMeasureDialog(args);
     if (name == L"press") return cmdPress(args);
     if (name == L"tap") return cmdTap(args);
-    if (name == L"type") return cmdType(args, false);
-    if (name == L"alt-type") return cmdType(args, true);
+    if (name == L"type") return cmdType(args, 0);
+    if (name == L"alt-type") return cmdType(args, VK_MENU);
+    if (name == L"ctrl-type") return cmdType(args, VK_CONTROL);
+    if (name == L"minimise") return cmdMinimise(args);
     if (name == L"alt-tab") return cmdAltTab(false);
     if (name == L"alt-tab-tab") return cmdAltTab(true);
     if (name == L"alt-tab-every") return cmdAltTabEvery(args);
