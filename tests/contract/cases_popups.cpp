@@ -19,6 +19,14 @@ GUITHREADINFO threadInfoOf(HWND window) {
     return info;
 }
 
+// The window's thread has handled its activation: the window is its active
+// one and has the focus. Under Wine the foreground names the window first,
+// and the thread that lost it lets go in its own time as well.
+bool hasTakenTheActivation(HWND window) {
+    const GUITHREADINFO info = threadInfoOf(window);
+    return info.hwndActive == window && info.hwndFocus != nullptr;
+}
+
 bool shown(HWND window) {
     return (GetWindowLongW(window, GWL_STYLE) & WS_VISIBLE) != 0;
 }
@@ -144,6 +152,7 @@ std::string keysWhileTheOwnerOfAModalBoxIsActive() {
     note(out, "X.forward", bringForward(x));
     note(out, "X.key", which(world::typedKeyReached(program), names));
     note(out, "O.forward", bringForward(o));
+    world::waitUntil([&] { return hasTakenTheActivation(o); });
     const GUITHREADINFO info = threadInfoOf(o);
     note(out, "active", which(info.hwndActive, names));
     note(out, "focus", which(info.hwndFocus, names));
@@ -156,7 +165,9 @@ std::string keysWhileTheOwnerOfAModalBoxIsActive() {
 }
 
 // Each thread has its own active window and focus; a thread that lost the
-// foreground to another has neither. Attached input shares them, and
+// foreground to another has neither. Each is read once the threads have
+// handled the change (on a loaded machine Wine's were read before: P.focus
+// null, left.active P). Attached input shares them, and
 // SetFocus then moves the focus of the other thread, activating its window
 // first: the focus it answers is the one that activation left.
 // https://learn.microsoft.com/windows/win32/api/winuser/ns-winuser-guithreadinfo
@@ -173,9 +184,11 @@ std::string focusOfEachThread() {
     Names names = {{p, "P"}, {q, "Q"}};
     std::string out;
     note(out, "P.forward", bringForward(p));
+    world::waitUntil([&] { return hasTakenTheActivation(p); });
     note(out, "P.active", which(threadInfoOf(p).hwndActive, names));
     note(out, "P.focus", which(threadInfoOf(p).hwndFocus, names));
     note(out, "Q.forward", bringForward(q));
+    world::waitUntil([&] { return hasTakenTheActivation(q) && !threadInfoOf(p).hwndActive; });
     note(out, "Q.active", which(threadInfoOf(q).hwndActive, names));
     note(out, "Q.focus", which(threadInfoOf(q).hwndFocus, names));
     note(out, "left.active", which(threadInfoOf(p).hwndActive, names));
