@@ -250,7 +250,13 @@ bool RandomScenario::listsMadeForASwitch(const CycleStart& start, bool dispatche
 void RandomScenario::checkSwitchLists(const CycleStart& start, bool dispatched, bool refreshed) {
     ++tally_.switchRefreshes;
     const HWND owner = loop_.listsOwner;
-    if (owner != originOfCycle(start) && owner != lastRefreshForeground_) {
+    // A program's window that goes in the middle of the cycle takes its owned
+    // window in front with it, and may pass for switchable as it goes (asked
+    // whether it is cloaked just as it goes, it counts as not cloaked): the
+    // lists are then made for it, the program of the window in front, as the
+    // window of the last refresh has gone too.
+    const bool programThatWent = !isOpen(owner) && ownedBy(desktop_, start.foreground, owner);
+    if (owner != originOfCycle(start) && owner != lastRefreshForeground_ && !programThatWent) {
         fail("the lists of a switch were made for " + handleText(owner) +
              ", neither the window in front nor that of the last refresh");
     }
