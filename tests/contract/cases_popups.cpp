@@ -19,6 +19,14 @@ GUITHREADINFO threadInfoOf(HWND window) {
     return info;
 }
 
+// The window's thread has handled its activation: the window is its active
+// one and has the focus. Under Wine the foreground names the window first,
+// and the thread that lost it lets go in its own time as well.
+bool hasTakenTheActivation(HWND window) {
+    const GUITHREADINFO info = threadInfoOf(window);
+    return info.hwndActive == window && info.hwndFocus != nullptr;
+}
+
 bool shown(HWND window) {
     return (GetWindowLongW(window, GWL_STYLE) & WS_VISIBLE) != 0;
 }
@@ -136,6 +144,7 @@ std::string keysWhileTheOwnerOfAModalBoxIsActive() {
     HWND o = program.windows[0], x = other.windows[0];
     std::string out;
     note(out, "O.forward", bringForward(o));
+    world::waitUntil([&] { return hasTakenTheActivation(o); });
     note(out, "O.key", which(world::typedKeyReached(program), {{o, "O"}}));
     HWND b = world::openBox(program, o, L"Contract keys box", true);
     Names names = {{o, "O"}, {b, "B"}, {x, "X"}};
@@ -144,6 +153,7 @@ std::string keysWhileTheOwnerOfAModalBoxIsActive() {
     note(out, "X.forward", bringForward(x));
     note(out, "X.key", which(world::typedKeyReached(program), names));
     note(out, "O.forward", bringForward(o));
+    world::waitUntil([&] { return hasTakenTheActivation(o); });
     const GUITHREADINFO info = threadInfoOf(o);
     note(out, "active", which(info.hwndActive, names));
     note(out, "focus", which(info.hwndFocus, names));
@@ -156,7 +166,9 @@ std::string keysWhileTheOwnerOfAModalBoxIsActive() {
 }
 
 // Each thread has its own active window and focus; a thread that lost the
-// foreground to another has neither. Attached input shares them, and
+// foreground to another has neither. Each is read once the threads have
+// handled the change (on a loaded machine Wine's were read before: P.focus
+// null, left.active P). Attached input shares them, and
 // SetFocus then moves the focus of the other thread, activating its window
 // first: the focus it answers is the one that activation left.
 // https://learn.microsoft.com/windows/win32/api/winuser/ns-winuser-guithreadinfo
@@ -173,9 +185,16 @@ std::string focusOfEachThread() {
     Names names = {{p, "P"}, {q, "Q"}};
     std::string out;
     note(out, "P.forward", bringForward(p));
+    world::waitUntil([&] { return hasTakenTheActivation(p); });
     note(out, "P.active", which(threadInfoOf(p).hwndActive, names));
     note(out, "P.focus", which(threadInfoOf(p).hwndFocus, names));
     note(out, "Q.forward", bringForward(q));
+    // The thread that lost the foreground lets go of its active window and
+    // then of its focus, each in its own time under Wine.
+    world::waitUntil([&] {
+        const GUITHREADINFO left = threadInfoOf(p);
+        return hasTakenTheActivation(q) && !left.hwndActive && !left.hwndFocus;
+    });
     note(out, "Q.active", which(threadInfoOf(q).hwndActive, names));
     note(out, "Q.focus", which(threadInfoOf(q).hwndFocus, names));
     note(out, "left.active", which(threadInfoOf(p).hwndActive, names));
@@ -214,7 +233,9 @@ std::string ownerAndPopupAfterThePopupIsActivated() {
     world::waitUntil([&] { return front() == m; });
     note(out, "X.forward", bringForward(x));
     settle(names);
-    note(out, "order", enumerationOrder(names));
+    // Under Wine the box's thread raises it again above X when it comes to
+    // handle losing the foreground, at a moment that depends on the load: the
+    // order before the box is activated is the set-up, not part of the answer.
     note(out, "M.forward", bringForward(m));
     settle(names);
     note(out, "M.forwardOrder", enumerationOrder(names));
@@ -345,8 +366,8 @@ void addPopupCases(std::vector<ContractCase>& cases) {
          ""});
     cases.push_back({"an activated popup rises above every window, its owner just below it",
                      ownerAndPopupAfterThePopupIsActivated,
-                     "O.forward=1 X.forward=1 order=XMO M.forward=1 M.forwardOrder=MOX",
-                     "O.forward=1 X.forward=1 order=XMO M.forward=1 M.forwardOrder=MXO"});
+                     "O.forward=1 X.forward=1 M.forward=1 M.forwardOrder=MOX",
+                     "O.forward=1 X.forward=1 M.forward=1 M.forwardOrder=MXO"});
     cases.push_back(
         {"minimising an owner hides its popups, which stay its last active ones; restoring "
          "shows them again",

@@ -44,6 +44,11 @@ std::string minimisedWindowKeepsItsPlace() {
 
 // https://learn.microsoft.com/windows/win32/winmsg/window-features (Owned
 // Windows: "An owned window is always above its owner in the z-order")
+// The program's thread has handled what its windows' opening left it (a
+// message sent through its queue comes back after it) and holds X active
+// before O is brought forward, and the order is read once O's group leads:
+// under Wine a late activation of O once put it above X before it was asked,
+// and an O its thread already held active did not rise.
 std::string ownedWindowsStayAboveTheirOwner() {
     world::WindowSpec owned{L"Contract owned"};
     owned.owner = 0;
@@ -52,11 +57,16 @@ std::string ownedWindowsStayAboveTheirOwner() {
     HWND o = program.windows[0], w = program.windows[1], x = program.windows[2];
     Names names = {{o, "O"}, {w, "W"}, {x, "X"}};
     std::string out;
+    world::waitUntilAnswering(x);
     note(out, "X.forward", bringForward(x));
     settle(names);
+    world::waitUntil([&] { return activeInItsThread(x) == x; });
     note(out, "order", enumerationOrder(names));
     note(out, "O.forward", bringForward(o));
-    world::waitUntil([&] { return enumerationOrder(names) == "WOX"; });
+    world::waitUntil([&] {
+        const char first = enumerationOrder(names).front();
+        return activeInItsThread(o) == o && (first == 'O' || first == 'W');
+    });
     note(out, "O.forwardOrder", enumerationOrder(names));
     note(out, "W.next", which(GetWindow(w, GW_HWNDNEXT), names));
     return out;

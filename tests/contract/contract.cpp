@@ -174,6 +174,13 @@ void settle(const Names& names) {
         [&] { return enumerationOrder(names).front() == which(GetForegroundWindow(), names)[0]; });
 }
 
+HWND activeInItsThread(HWND window) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info)) return nullptr;
+    return info.hwndActive;
+}
+
 Names openThreeStacked(const std::wstring& prefix, std::string& out) {
     world::Program program =
         world::openProgram({world::WindowSpec{prefix + L" A"}, world::WindowSpec{prefix + L" B"},

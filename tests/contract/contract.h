@@ -76,6 +76,12 @@ bool bringForward(HWND window);
 std::string enumerationOrder(const Names& names);
 // Until the window in front leads the enumeration too.
 void settle(const Names& names);
+// The active window of the window's thread, as that thread has taken it (null
+// once the thread has let go of the activation). Under Wine the foreground
+// names a window before its thread has handled the change, and that thread
+// raises the window in its own time; a thread that is brought forward again
+// before it has let go still holds its active window and raises nothing.
+HWND activeInItsThread(HWND window);
 // Three windows of another program, titled PREFIX A, B and C, brought
 // forward C, then B, then A; notes whether A came forward ("A.forward") and,
 // once the order has settled, the order ("order"). Names them A, B, C.

@@ -153,19 +153,11 @@ void RandomScenario::checkedCycle() {
 }
 
 // A program whose window goes in the middle of the cycle may leave its
-// owned window in front to stand for itself. The other way round, an owner
-// of the window in front that goes while the switchable-window test asks it
-// may pass the test (its last answers are those of a window that has gone)
-// and stand for the window in front.
+// owned window in front to stand for itself.
 HWND RandomScenario::originOfCycle(const CycleStart& start) const {
-    if (start.origin == start.foreground) {
-        const ScenarioWindow* front = findWindow(desktop_, start.foreground);
-        const ScenarioWindow* owner =
-            front != nullptr ? findWindow(desktop_, front->owner) : nullptr;
-        const bool ownerWent = owner != nullptr && owner->vanishArmed && !isOpen(owner->handle);
-        return ownerWent && loop_.listsOwner == owner->handle ? owner->handle : start.origin;
+    if (start.origin == start.foreground || loop_.listsOwner != start.foreground) {
+        return start.origin;
     }
-    if (loop_.listsOwner != start.foreground) return start.origin;
     const ScenarioWindow* origin = findWindow(desktop_, start.origin);
     const bool mayHaveGone = origin == nullptr || origin->vanishArmed || !isOpen(start.origin);
     return mayHaveGone ? start.foreground : start.origin;
@@ -258,7 +250,13 @@ bool RandomScenario::listsMadeForASwitch(const CycleStart& start, bool dispatche
 void RandomScenario::checkSwitchLists(const CycleStart& start, bool dispatched, bool refreshed) {
     ++tally_.switchRefreshes;
     const HWND owner = loop_.listsOwner;
-    if (owner != originOfCycle(start) && owner != lastRefreshForeground_) {
+    // A program's window that goes in the middle of the cycle takes its owned
+    // window in front with it, and may pass for switchable as it goes (asked
+    // whether it is cloaked just as it goes, it counts as not cloaked): the
+    // lists are then made for it, the program of the window in front, as the
+    // window of the last refresh has gone too.
+    const bool programThatWent = !isOpen(owner) && ownedBy(desktop_, start.foreground, owner);
+    if (owner != originOfCycle(start) && owner != lastRefreshForeground_ && !programThatWent) {
         fail("the lists of a switch were made for " + handleText(owner) +
              ", neither the window in front nor that of the last refresh");
     }

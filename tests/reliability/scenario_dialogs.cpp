@@ -235,10 +235,17 @@ void RandomScenario::checkHiddenLeftAlone(const std::vector<sim::ForegroundReque
 // The press goes as from the owner: neither it nor another window of its
 // program is asked for. A cue on the owner gives the foreground back to the
 // window that was in front, and so that one may be asked for.
+// An owned window that closes in the middle of the cycle (it vanishes while
+// asked, or its program ends once opened) may be gone before the switch asks
+// whom it belongs to, and a window that is gone belongs to nobody the system
+// can name: the press then goes on from the lists of the window refreshed
+// last, which may hold the owner as a candidate like any other window.
 void RandomScenario::checkPressFromOwnedWindow(
     HWND before, HWND origin, const std::vector<sim::ForegroundRequest>& requests) {
+    const bool wentOnFromAnotherWindow = !isOpen(before) && loop_.listsOwner != origin;
     for (const sim::ForegroundRequest& request : requests) {
-        if (request.window != before && inGroupOf(desktop_, request.window, origin)) {
+        if (!wentOnFromAnotherWindow && request.window != before &&
+            inGroupOf(desktop_, request.window, origin)) {
             fail("a press from " + nameOf(*findWindow(desktop_, before)) + ", owned by " +
                  nameOf(*findWindow(desktop_, origin)) + ", asked for " +
                  nameOf(*findWindow(desktop_, request.window)) + " of the same program");

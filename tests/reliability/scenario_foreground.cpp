@@ -139,20 +139,24 @@ void RandomScenario::changeForegroundRules() {
 // A program stops answering (busy, or stuck) and the user waits for it for
 // five seconds or more, long enough for the system to call it hung; often
 // it is the program in front, which the user then leaves with Alt+Tab. Or a
-// program that hangs answers again.
+// program that hangs answers again: one with a window still open, through
+// which the desktop is told. A program whose windows have all closed hangs
+// on, and so does every window it opens later.
 void RandomScenario::programStopsAnswering() {
     forgetClosedWindows(desktop_);
-    if (!hungProcesses_.empty() && chance(0.4)) {
-        const DWORD process = pickFrom(hungProcesses_);
-        // The system is told through one of the program's windows: a program
-        // with none left hangs on, and the windows it opens later hang too.
-        for (const ScenarioWindow& window : desktop_.windows) {
-            if (window.processId != process) continue;
-            note("the program of " + handleText(window.handle) + " answers again");
-            sim::answerAgain(window.handle);
-            hungProcesses_.erase(std::find(hungProcesses_.begin(), hungProcesses_.end(), process));
-            break;
-        }
+    std::vector<const ScenarioWindow*> ofHungPrograms;
+    for (const DWORD process : hungProcesses_) {
+        const auto window =
+            std::find_if(desktop_.windows.begin(), desktop_.windows.end(),
+                         [&](const ScenarioWindow& open) { return open.processId == process; });
+        if (window != desktop_.windows.end()) ofHungPrograms.push_back(&*window);
+    }
+    if (!ofHungPrograms.empty() && chance(0.4)) {
+        const ScenarioWindow& window = *pickFrom(ofHungPrograms);
+        hungProcesses_.erase(
+            std::find(hungProcesses_.begin(), hungProcesses_.end(), window.processId));
+        note("the program of " + handleText(window.handle) + " answers again");
+        sim::answerAgain(window.handle);
         return;
     }
     const ScenarioWindow* front = findWindow(desktop_, GetForegroundWindow());
