@@ -423,9 +423,14 @@ void RandomScenario::checkChainStep(const CycleStart& start, const TransitionRec
     const HWND target = moved.to.handle;
     const TransitionRecord* old = recordTitled(before, moved.from.title);
     // A record under the same title made for another window (one that shares
-    // the title and closed meanwhile, its record forgotten) is a new record.
+    // the title and closed meanwhile, its record forgotten) is a new record;
+    // so is one whose own window had closed when the cycle began, when the
+    // refresh of this cycle forgot it before the correction made it anew.
+    const bool forgottenThisCycle =
+        old != nullptr && loop_.listsMadeThisCycle && !contains(start.zOrder, old->from.handle);
     const bool placeLost = old != nullptr ? old->from.handle != moved.from.handle ||
-                                                !holdsWindow(loop_.snapshot, old->to.handle)
+                                                !holdsWindow(loop_.snapshot, old->to.handle) ||
+                                                forgottenThisCycle
                                           : moved.from.title == chain_.recordTitle;
     chain_.recordTitle = moved.from.title;
     if (placeLost && !chain_.corrected.empty()) {
