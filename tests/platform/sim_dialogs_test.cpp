@@ -314,10 +314,10 @@ TEST_F(SimDialogsTest, ShownWindow_IsActivatedOnlyWhileItsProgramIsInFront) {
     HWND hidden = sim::addWindow({L"Notepad hidden", L"Notepad", WS_OVERLAPPEDWINDOW});
     DWORD notepadProcess = 0;
     GetWindowThreadProcessId(notepad, &notepadProcess);
-    sim::WindowSpec spec{L"Second notepad window"};
-    spec.style = WS_OVERLAPPEDWINDOW;
-    spec.processId = notepadProcess;
-    HWND second = sim::addWindow(spec);
+    sim::WindowSpec secondWindow{L"Second notepad window"};
+    secondWindow.style = WS_OVERLAPPEDWINDOW;
+    secondWindow.processId = notepadProcess;
+    HWND second = sim::addWindow(secondWindow);
     sim::setVisible(second, true);
     EXPECT_EQ(GetForegroundWindow(), second);
     sim::clickWindow(paint);
