@@ -140,13 +140,22 @@ void activateTarget(SwitchLoopState& state, HWND target) {
     state.lastActivated = activateProgramWindow(target);
 }
 
+namespace {
+
+// The window visibly drops and comes back, shown again with that command.
 // Minimising hands the foreground to another program's window; without a
 // key tap of ours the system would let the restore show the window behind it.
-void minimiseRestoreCue(HWND window) {
+void dropAndComeBack(HWND window, int comeBackCommand) {
     showWindowWithoutWaiting(window, SW_MINIMIZE);
     Sleep(kCuePauseMs);
     tapForForegroundLeave();
-    showWindowWithoutWaiting(window, SW_RESTORE);
+    showWindowWithoutWaiting(window, comeBackCommand);
+}
+
+}  // namespace
+
+void minimiseRestoreCue(HWND window) {
+    dropAndComeBack(window, SW_RESTORE);
 }
 
 // A popup does not minimise: its owner drops and comes back, and the popup
@@ -158,9 +167,6 @@ void showCueOn(HWND origin, HWND foreground) {
         minimiseRestoreCue(origin);
         return;
     }
-    showWindowWithoutWaiting(origin, SW_MINIMIZE);
-    Sleep(kCuePauseMs);
-    tapForForegroundLeave();
-    restoreWithoutActivating(origin);
+    dropAndComeBack(origin, SW_SHOWNOACTIVATE);
     activateWindow(foreground);
 }

@@ -33,6 +33,12 @@ bool requestWhileAttached(HWND window) {
     return granted;
 }
 
+// A minimised owner comes back to its place, its popups shown again, and the
+// window in front keeps the foreground.
+void restoreWithoutActivating(HWND owner) {
+    showWindowWithoutWaiting(owner, SW_SHOWNOACTIVATE);
+}
+
 }  // namespace
 
 void tapForForegroundLeave() {
@@ -64,8 +70,4 @@ HWND activateProgramWindow(HWND listed) {
     if (target != listed && IsIconic(listed)) restoreWithoutActivating(listed);
     activateWindow(target);
     return target;
-}
-
-void restoreWithoutActivating(HWND owner) {
-    showWindowWithoutWaiting(owner, SW_SHOWNOACTIVATE);
 }

@@ -8,9 +8,6 @@ int activateWindow(HWND window);
 // keys (windowToActivate), with a minimised listed window restored; gives
 // the window it activated.
 HWND activateProgramWindow(HWND listed);
-// A minimised owner comes back to its place, its popups shown again, and the
-// window in front keeps the foreground.
-void restoreWithoutActivating(HWND owner);
 // A Ctrl key tap of ours: the system may then let this process move the
 // foreground, by a request or by a restore that activates.
 void tapForForegroundLeave();

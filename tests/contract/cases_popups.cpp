@@ -250,19 +250,10 @@ std::string ownerAndPopupAfterThePopupIsActivated() {
 // SW_PARENTOPENING "The window's owner window is being restored"; "The
 // DefWindowProc function hides or shows the window")
 std::string popupsOfAMinimisedOwner() {
-    world::Program program = world::openProgram({world::WindowSpec{L"Contract min owner"}});
-    world::Program other = world::openProgram({world::WindowSpec{L"Contract min other"}});
-    HWND o = program.windows[0], x = other.windows[0];
     std::string out;
-    note(out, "X.forward", bringForward(x));
-    note(out, "O.forward", bringForward(o));
-    HWND b = world::openBox(program, o, L"Contract min box", true);
-    Names names = {{o, "O"}, {b, "B"}, {x, "X"}};
-    world::waitUntil([&] { return front() == b; });
-    note(out, "minimise", ShowWindowAsync(o, SW_MINIMIZE) ? 1 : 0);
-    world::waitUntilAnswering(o);
-    world::waitUntil([&] { return IsIconic(o) != FALSE; });
-    note(out, "O.iconic", IsIconic(o) ? 1 : 0);
+    const MinimisedOwner m = minimiseOwnerOfAModalBox(L"Contract min", out);
+    const HWND o = m.owner, b = m.box;
+    const Names& names = m.names;
     note(out, "B.visible", IsWindowVisible(b) ? 1 : 0);
     note(out, "B.style", shown(b));
     note(out, "lap", which(GetLastActivePopup(o), names));
@@ -275,7 +266,7 @@ std::string popupsOfAMinimisedOwner() {
     world::waitUntil([&] { return front() == o; });
     note(out, "restored.front", which(front(), names));
     note(out, "restored.lap", which(GetLastActivePopup(o), names));
-    world::closeBox(program, b);
+    world::closeBox(m.program, b);
     return out;
 }
 

@@ -18,19 +18,10 @@ HWND front() {
 // https://learn.microsoft.com/windows/win32/winmsg/window-features (Owned
 // Windows: "An owned window is hidden when its owner is minimized")
 std::string ownerRestoredWithoutActivationLeavesItsBoxInFront() {
-    world::Program program = world::openProgram({world::WindowSpec{L"Contract noact owner"}});
-    world::Program other = world::openProgram({world::WindowSpec{L"Contract noact other"}});
-    HWND o = program.windows[0], x = other.windows[0];
     std::string out;
-    note(out, "X.forward", bringForward(x));
-    note(out, "O.forward", bringForward(o));
-    HWND b = world::openBox(program, o, L"Contract noact box", true);
-    Names names = {{o, "O"}, {b, "B"}, {x, "X"}};
-    world::waitUntil([&] { return front() == b; });
-    note(out, "minimise", ShowWindowAsync(o, SW_MINIMIZE) ? 1 : 0);
-    world::waitUntilAnswering(o);
-    world::waitUntil([&] { return IsIconic(o) != FALSE; });
-    note(out, "O.iconic", IsIconic(o) ? 1 : 0);
+    const MinimisedOwner m = minimiseOwnerOfAModalBox(L"Contract noact", out);
+    const HWND o = m.owner, b = m.box;
+    const Names& names = m.names;
     note(out, "restore", ShowWindowAsync(o, SW_SHOWNOACTIVATE) ? 1 : 0);
     note(out, "B.forward", bringForward(b));
     world::waitUntilAnswering(o);
@@ -40,8 +31,8 @@ std::string ownerRestoredWithoutActivationLeavesItsBoxInFront() {
     note(out, "restored.B.visible", IsWindowVisible(b) ? 1 : 0);
     note(out, "restored.front", which(front(), names));
     note(out, "restored.lap", which(GetLastActivePopup(o), names));
-    note(out, "restored.key", which(world::typedKeyReached(program), names));
-    world::closeBox(program, b);
+    note(out, "restored.key", which(world::typedKeyReached(m.program), names));
+    world::closeBox(m.program, b);
     return out;
 }
 

@@ -181,6 +181,24 @@ HWND activeInItsThread(HWND window) {
     return info.hwndActive;
 }
 
+MinimisedOwner minimiseOwnerOfAModalBox(const std::wstring& prefix, std::string& out) {
+    MinimisedOwner m;
+    m.program = world::openProgram({world::WindowSpec{prefix + L" owner"}});
+    world::Program other = world::openProgram({world::WindowSpec{prefix + L" other"}});
+    m.owner = m.program.windows[0];
+    const HWND x = other.windows[0];
+    note(out, "X.forward", bringForward(x));
+    note(out, "O.forward", bringForward(m.owner));
+    m.box = world::openBox(m.program, m.owner, prefix + L" box", true);
+    m.names = {{m.owner, "O"}, {m.box, "B"}, {x, "X"}};
+    world::waitUntil([&] { return GetForegroundWindow() == m.box; });
+    note(out, "minimise", ShowWindowAsync(m.owner, SW_MINIMIZE) ? 1 : 0);
+    world::waitUntilAnswering(m.owner);
+    world::waitUntil([&] { return IsIconic(m.owner) != FALSE; });
+    note(out, "O.iconic", IsIconic(m.owner) ? 1 : 0);
+    return m;
+}
+
 Names openThreeStacked(const std::wstring& prefix, std::string& out) {
     world::Program program =
         world::openProgram({world::WindowSpec{prefix + L" A"}, world::WindowSpec{prefix + L" B"},

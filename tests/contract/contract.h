@@ -82,6 +82,17 @@ void settle(const Names& names);
 // raises the window in its own time; a thread that is brought forward again
 // before it has let go still holds its active window and raises nothing.
 HWND activeInItsThread(HWND window);
+// Another program brought forward, then a program whose window O opens a
+// modal box B that takes the front, and O minimised by ShowWindowAsync:
+// notes "X.forward", "O.forward", "minimise" and, once O is iconic,
+// "O.iconic". Names them O, B and X; `program` is the box's program.
+struct MinimisedOwner {
+    world::Program program;
+    HWND owner = nullptr;
+    HWND box = nullptr;
+    Names names;
+};
+MinimisedOwner minimiseOwnerOfAModalBox(const std::wstring& prefix, std::string& out);
 // Three windows of another program, titled PREFIX A, B and C, brought
 // forward C, then B, then A; notes whether A came forward ("A.forward") and,
 // once the order has settled, the order ("order"). Names them A, B, C.

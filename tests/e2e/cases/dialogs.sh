@@ -146,13 +146,19 @@ test_modal_window() {
   bg_alive app || { check_failed "the program ended"; return 1; }
 }
 
-test_minimised_save_as() {
+# Notepad, Paint and a second Paint window titled Sketch (the fixture as
+# mspaint.exe), then the program: three programs for the rule to choose from.
+open_notepad_paint_and_sketch() {
   start_bg notepad notepad
   start_bg paint mspaint.exe
   start_bg sketch mspaint.exe plain Sketch
   drv wait-window 15000 "title=Untitled - Notepad" + wait-window 15000 "title=Untitled - Paint" \
     + wait-window 15000 title=Sketch >/dev/null || { check_failed "notepad, Paint or Sketch did not open"; return 1; }
-  start_product || return 1
+  start_product
+}
+
+test_minimised_save_as() {
+  open_notepad_paint_and_sketch || return 1
   local notepad save_as front
   notepad=$(drv find class=Notepad | found_handle)
   save_as=$(open_save_as) || return 1
@@ -173,12 +179,7 @@ test_minimised_save_as() {
 }
 
 test_press_from_save_as() {
-  start_bg notepad notepad
-  start_bg paint mspaint.exe
-  start_bg sketch mspaint.exe plain Sketch
-  drv wait-window 15000 "title=Untitled - Notepad" + wait-window 15000 "title=Untitled - Paint" \
-    + wait-window 15000 title=Sketch >/dev/null || { check_failed "notepad, Paint or Sketch did not open"; return 1; }
-  start_product || return 1
+  open_notepad_paint_and_sketch || return 1
   local notepad save_as front
   notepad=$(drv find class=Notepad | found_handle)
   save_as=$(open_save_as) || return 1
@@ -195,12 +196,7 @@ test_press_from_save_as() {
 }
 
 test_find_box() {
-  start_bg notepad notepad
-  start_bg paint mspaint.exe
-  start_bg sketch mspaint.exe plain Sketch
-  drv wait-window 15000 "title=Untitled - Notepad" + wait-window 15000 "title=Untitled - Paint" \
-    + wait-window 15000 title=Sketch >/dev/null || { check_failed "notepad, Paint or Sketch did not open"; return 1; }
-  start_product || return 1
+  open_notepad_paint_and_sketch || return 1
   local notepad find front text
   notepad=$(drv find class=Notepad | found_handle)
   bring_forward "hwnd=$notepad" || return 1
